@@ -1,0 +1,44 @@
+// The digits of pi in any base from 3 to 62, from MPFR, as the oracle of the
+// digit listing. Only with HAVE_MPFR; the tests that need it skip without.
+#pragma once
+
+#if HAVE_MPFR
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+struct PiDigits {
+    // The first `count` base-B digits of pi after the point, truncated (the
+    // digits of floor(pi * B^count) without its integer part), in the
+    // listing's alphabet: value d as the character d + digit_offset of
+    // 0-9, a-z, A-Z.
+    std::string digits;
+    // Distance of pi * B^count from the nearest integer, in units of the
+    // last digit: how far pi lies from the next truncation boundary. The
+    // digits are exact whenever it is above 2^-64 (checked).
+    double margin = 0.0;
+};
+
+PiDigits pi_reference_digits(int base, int count, int digit_offset);
+
+// got - want, both strings of digits in the listing's alphabet read as
+// base-B integers, in units of their last digit. Strings that differ in
+// length, before their last 40 digits, or in a character outside the
+// alphabet give a magnitude of LONG_MAX.
+long digit_difference(const std::string& got, const std::string& want, int base, int digit_offset);
+
+// Checks a whole report file against pi: its listing has the exact layout
+// and its digits are those of pi in base B, with the header's N, digits per
+// element r and fmt_size n. The run's sum holds n - 1 fractional elements
+// and is off by a few units of the last of them (the Newton reciprocal is
+// good to R^(1-n) relative, times pi's size: measured up to 2.5 units).
+// With a guard element (n - 1 > L) that is below 2e-4 of the last printed
+// digit, so the digits must equal floor(pi * B^N) exactly unless pi * B^N
+// lies within 1e-3 of an integer (then they may differ by one unit). With
+// none (L = n - 1, L = 2^k - 1, the largest request among them) the last
+// printed element is the last one computed and may differ by 4 units of
+// the last digit.
+testing::AssertionResult listing_matches_pi(const std::string& report, int base, int digit_offset);
+
+#endif
