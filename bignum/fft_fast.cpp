@@ -42,8 +42,7 @@
 // quarter of the longest. The two longest lengths have their own table; the
 // weights of the half length are the odd-numbered weights of the longest
 // (angle (n/2 - 1 - j) * (pi/n) = (n - 1 - (2j + 1)) * (pi/(2n))), so one
-// table of max_length entries holds both: the half length's weights in its
-// first half, the even-numbered weights of the longest in its second half.
+// table of the longest length's weights in order holds both.
 
 namespace {
 
@@ -56,9 +55,8 @@ constexpr int max_passes = std::countr_zero(static_cast<unsigned>(max_length));
 // i = (cos, sin) of (b - 1 - i) * s, s = 4 atan(1)/b. 2^19 entries, 8 MB.
 alignas(64) double twiddle_re[max_length];
 alignas(64) double twiddle_im[max_length];
-// Weights of the lengths max_length/2 (entries 0 .. max_length/2 - 1: entry
-// j of that length) and max_length (entry max_length/2 + h: its entry 2h;
-// its entry 2h + 1 is entry h). 2^19 entries, 8 MB.
+// Weights of the length max_length, entry j at j; entry 2j + 1 is entry j
+// of the length max_length/2. 2^19 entries, 8 MB.
 alignas(64) double long_weight_re[max_length];
 alignas(64) double long_weight_im[max_length];
 
@@ -108,15 +106,14 @@ void build_long_weights(int n)
     if (!half_weights_built) {
         const double u = 2.0 * std::atan(1.0) / half;
         for (int j = 0; j < half; ++j) {
-            fill_entry(long_weight_re + j, long_weight_im + j, half - 1 - j, u);
+            fill_entry(long_weight_re + 2 * j + 1, long_weight_im + 2 * j + 1, half - 1 - j, u);
         }
         half_weights_built = true;
     }
     if (n == max_length && !full_weights_built) {
         const double u = 2.0 * std::atan(1.0) / max_length;
         for (int h = 0; h < half; ++h) {
-            fill_entry(long_weight_re + half + h, long_weight_im + half + h,
-                       max_length - 1 - 2 * h, u);
+            fill_entry(long_weight_re + 2 * h, long_weight_im + 2 * h, max_length - 1 - 2 * h, u);
         }
         full_weights_built = true;
     }
@@ -135,7 +132,8 @@ void build_tables(int n)
     }
 }
 
-// The weights of length n, n <= max_length/2: entry j at c[j], s[j].
+// The weights of length n, n <= max_length/4 or n = max_length: entry j
+// at c[j], s[j].
 struct contiguous_weights {
     const double* c;
     const double* s;
@@ -180,6 +178,58 @@ constexpr int lanes = 4;
     return vec{x, x, x, x};
 }
 
+using lane_mask = long long __attribute__((vector_size(32)));
+
+// The reference's rounding of four outputs v: floor(v + 0.5) lane by lane,
+// and the deviation of each from its rounded value, the larger of the real
+// and the imaginary part's (d1 < d2 ? d2 : d1, as the scalar code picks it).
+// The floor is exact by the rounder: for |f| < 2^51, f + 1.5 * 2^52 lies in
+// (2^52, 2^53), where doubles are the whole numbers, so subtracting 1.5 *
+// 2^52 again gives f rounded to a whole number t exactly, and floor(f) is t,
+// or t - 1 where t > f. f = v + 0.5 is never -0 (a sum with 0.5 is -0 only
+// if both terms are), so no zero differs in sign from std::floor's. Lanes
+// past 2^51, infinite or NaN (none in an exact product) take std::floor.
+struct rounded_four {
+    vec re;
+    vec im;
+    vec deviation;
+};
+
+[[gnu::always_inline]] inline vec abs_lanes(vec v)
+{
+    return std::bit_cast<vec>(std::bit_cast<lane_mask>(v) & ~std::bit_cast<lane_mask>(broadcast(-0.0)));
+}
+
+[[gnu::always_inline]] inline vec floor_lanes(vec f)
+{
+    constexpr double rounder = 6755399441055744.0;  // 1.5 * 2^52
+    constexpr double limit = 2251799813685248.0;    // 2^51
+    const vec magnitude = abs_lanes(f);
+    const lane_mask inside = magnitude < broadcast(limit);
+    bool all_inside = true;
+    for (int k = 0; k < lanes; ++k) {
+        all_inside = all_inside && inside[k] != 0;
+    }
+    if (!all_inside) [[unlikely]] {
+        vec r = f;
+        for (int k = 0; k < lanes; ++k) {
+            r[k] = std::floor(f[k]);
+        }
+        return r;
+    }
+    const vec t = (f + broadcast(rounder)) - broadcast(rounder);
+    return t > f ? t - broadcast(1.0) : t;
+}
+
+[[gnu::always_inline]] inline rounded_four round_four(vec vr, vec vi)
+{
+    const vec re = floor_lanes(vr + broadcast(0.5));
+    const vec im = floor_lanes(vi + broadcast(0.5));
+    const vec d1 = abs_lanes(re - vr);
+    const vec d2 = abs_lanes(im - vi);
+    return {re, im, d1 < d2 ? d2 : d1};
+}
+
 // Rows r0..r3 become columns: lane k of column c is entry c of row k.
 [[gnu::always_inline]] inline void transpose(vec& r0, vec& r1, vec& r2, vec& r3)
 {
@@ -194,26 +244,23 @@ constexpr int lanes = 4;
     r3 = __builtin_shuffle(t1, t3, index{2, 3, 6, 7});
 }
 
-// The weights of the longest length, entries p .. p + 3 (p a multiple of
-// four): even entries from the second half of the long table, odd ones
-// from the first.
-struct interleaved_weights {
+// The weights of the half length, entries p .. p + 3 (p a multiple of
+// four): the odd entries of the longest length's 2p .. 2p + 7.
+struct odd_weights {
     [[gnu::always_inline]] void four(int p, vec& c, vec& s) const
     {
-        const int h = p / 2;
-        const double* ce = long_weight_re + max_length / 2 + h;
-        const double* se = long_weight_im + max_length / 2 + h;
-        const double* co = long_weight_re + h;
-        const double* so = long_weight_im + h;
-        c = vec{ce[0], co[0], ce[1], co[1]};
-        s = vec{se[0], so[0], se[1], so[1]};
+        using index = long long __attribute__((vector_size(32)));
+        const double* cw = long_weight_re + 2 * p;
+        const double* sw = long_weight_im + 2 * p;
+        c = __builtin_shuffle(load_vec(cw), load_vec(cw + lanes), index{1, 3, 5, 7});
+        s = __builtin_shuffle(load_vec(sw), load_vec(sw + lanes), index{1, 3, 5, 7});
     }
     [[gnu::always_inline]] void prefetch(int p) const
     {
-        __builtin_prefetch(long_weight_re + max_length / 2 + p / 2);
-        __builtin_prefetch(long_weight_im + max_length / 2 + p / 2);
-        __builtin_prefetch(long_weight_re + p / 2);
-        __builtin_prefetch(long_weight_im + p / 2);
+        __builtin_prefetch(long_weight_re + 2 * p);
+        __builtin_prefetch(long_weight_im + 2 * p);
+        __builtin_prefetch(long_weight_re + 2 * p + 8);
+        __builtin_prefetch(long_weight_im + 2 * p + 8);
     }
 };
 
@@ -556,13 +603,10 @@ template <bool Inverse, class Load>
         const vec ws = -load_vec(s + j);
         const vec vr = wc * xr - ws * xi;
         const vec vi = wc * xi + ws * xr;
-        vec d;
-        for (int k = 0; k < lanes; ++k) {
-            double dk;
-            round_entry(j + k, vr[k], vi[k], dk);
-            d[k] = dk;
-        }
-        lane_error = lane_error < d ? d : lane_error;
+        const rounded_four r = round_four(vr, vi);
+        store_vec(out + j, r.im);
+        store_vec(out + n + j, r.re);
+        lane_error = lane_error < r.deviation ? r.deviation : lane_error;
     }
     double error = 0.0;
     for (int k = 0; k < lanes; ++k) {
@@ -584,8 +628,8 @@ constexpr int tile_vectors = 8;
 constexpr int tile_columns = tile_vectors * lanes;
 constexpr int max_tile_rows = 1 << max_block_passes;
 static_assert(blocked_from == 1 << 12 && max_block_passes == 6 && tile_columns == 32 &&
-                  max_length <= 1 << 19,
-              "the sweep plan below is worked out for these figures");
+                  max_length <= 1 << 19 && max_length >= 1 << 12,
+              "the two-sweep plan below is worked out for these figures");
 
 struct tile {
     vec re[max_tile_rows * tile_vectors];
@@ -626,12 +670,22 @@ struct lane_twiddles {
         wr = load_vec(twiddle_re + index);
         wi = twiddle_sine<Inverse>(load_vec(twiddle_im + index));
     }
+    // Fetches ahead the twiddles get(k, g, v) will read for every v.
+    [[gnu::always_inline]] void prefetch(int k, int g) const
+    {
+        const int index = (1 << (p + k)) + first + (g << p);
+        for (int c = 0; c < tile_columns; c += 8) {
+            __builtin_prefetch(twiddle_re + index + c);
+            __builtin_prefetch(twiddle_im + index + c);
+        }
+    }
 };
 
 // The q passes of a block on one tile, two at a time (after a single one
 // when q is odd), with the butterflies of radix4 above.
 template <class Twiddles>
-[[gnu::always_inline]] inline void tile_passes(tile& t, int q, const Twiddles& tw)
+[[gnu::always_inline]] inline void tile_passes(vec* __restrict re, vec* __restrict im, int q,
+                                               const Twiddles& tw)
 {
     constexpr int V = tile_vectors;
     int k = 0;
@@ -645,8 +699,8 @@ template <class Twiddles>
             for (int v = 0; v < V; ++v) {
                 const int lo = r * V + v;
                 const int hi = (r + half) * V + v;
-                butterfly(t.re[lo], t.im[lo], t.re[hi], t.im[hi], wr[v], wi[v], t.re[lo],
-                          t.im[lo], t.re[hi], t.im[hi]);
+                butterfly(re[lo], im[lo], re[hi], im[hi], wr[v], wi[v], re[lo],
+                          im[lo], re[hi], im[hi]);
             }
         }
         k = 1;
@@ -674,17 +728,17 @@ template <class Twiddles>
                     const int e10 = r10 * V + v;
                     const int e11 = r11 * V + v;
                     vec yr[4], yi[4];
-                    radix4(t.re[e00], t.im[e00], t.re[e01], t.im[e01], t.re[e10], t.im[e10],
-                           t.re[e11], t.im[e11], w0r[v], w0i[v], w1r[v], w1i[v], w2r[v], w2i[v],
+                    radix4(re[e00], im[e00], re[e01], im[e01], re[e10], im[e10],
+                           re[e11], im[e11], w0r[v], w0i[v], w1r[v], w1i[v], w2r[v], w2i[v],
                            yr, yi);
-                    t.re[e00] = yr[0];
-                    t.im[e00] = yi[0];
-                    t.re[e10] = yr[1];
-                    t.im[e10] = yi[1];
-                    t.re[e01] = yr[2];
-                    t.im[e01] = yi[2];
-                    t.re[e11] = yr[3];
-                    t.im[e11] = yi[3];
+                    re[e00] = yr[0];
+                    im[e00] = yi[0];
+                    re[e10] = yr[1];
+                    im[e10] = yi[1];
+                    re[e01] = yr[2];
+                    im[e01] = yi[2];
+                    re[e11] = yr[3];
+                    im[e11] = yi[3];
                 }
             }
         }
@@ -722,7 +776,7 @@ template <bool Inverse, class Load>
                     load.four(base + r * span + j0 + lanes * v, t.re[r * V + v], t.im[r * V + v]);
                 }
             }
-            tile_passes(t, q, tw);
+            tile_passes(t.re, t.im, q, tw);
             for (int r = 0; r < rows; ++r) {
                 const int at = base + r * span + j0;
                 for (int v = 0; v < V; ++v) {
@@ -741,6 +795,12 @@ struct store_split {
     {
         store_vec(dst.re + p, re);
         store_vec(dst.im + p, im);
+    }
+    // Fetches ahead what four(p .. p + 7) writes.
+    [[gnu::always_inline]] void prefetch(int p) const
+    {
+        __builtin_prefetch(dst.re + p, 1);
+        __builtin_prefetch(dst.im + p, 1);
     }
 };
 
@@ -764,17 +824,17 @@ struct store_rounded {
         ws = -ws;
         const vec vr = wc * xr - ws * xi;
         const vec vi = wc * xi + ws * xr;
-        vec d;
-        for (int k = 0; k < lanes; ++k) {
-            const double rounded_re = std::floor(vr[k] + 0.5);
-            const double rounded_im = std::floor(vi[k] + 0.5);
-            const double d1 = std::fabs(rounded_re - vr[k]);
-            const double d2 = std::fabs(rounded_im - vi[k]);
-            d[k] = d1 < d2 ? d2 : d1;
-            out[p + k] = rounded_im;
-            out[n + p + k] = rounded_re;
-        }
-        *error = *error < d ? d : *error;
+        const rounded_four r = round_four(vr, vi);
+        store_vec(out + p, r.im);
+        store_vec(out + n + p, r.re);
+        *error = *error < r.deviation ? r.deviation : *error;
+    }
+    // Fetches ahead what four(p .. p + 7) reads and writes.
+    [[gnu::always_inline]] void prefetch(int p) const
+    {
+        __builtin_prefetch(out + p, 1);
+        __builtin_prefetch(out + n + p, 1);
+        weights.prefetch(p);
     }
 };
 
@@ -814,7 +874,7 @@ template <bool Inverse, class Load, class Store>
                 }
             }
         }
-        tile_passes(t, q, lane_twiddles<Inverse>{p, first});
+        tile_passes(t.re, t.im, q, lane_twiddles<Inverse>{p, first});
         for (int r = 0; r < rows; ++r) {
             const int at = reverse_bits(r, q) * out_stride + first;
             for (int v = 0; v < V; ++v) {
@@ -824,42 +884,224 @@ template <bool Inverse, class Load, class Store>
     }
 }
 
-// How a long transform's m passes are cut into sweeps: as few as the tile
-// allows, the longer ones last. The last sweep must leave a group sweep
-// before it at least tile_columns values of J, and have at least
-// tile_columns groups itself: with 2^12 <= n <= 2^19 and at most six passes
-// a sweep, every sweep has four to six passes and the last one five or six.
-struct sweep_plan {
-    int count;
-    int passes[8];
+// Sweeps of more passes than a tile holds, for the transforms past the
+// second-level cache: a super tile of 2^q rows of tile_columns entries (up
+// to 512 KB, which stays in that cache) takes the q = q1 + q2 passes in two
+// rounds of tiles. Row r of the super tile reads (X, Y), X its top q1 bits:
+// round A runs passes p .. p + q1 - 1 on the tiles of the rows (X, Y) with
+// Y fixed, round B the other q2 on the tiles of the consecutive rows (X, Y)
+// with X fixed. After round A the rows of a tile of round B are in place as
+// a sweep from p + q1 on would find them: the block of round B is the
+// block of the super tile followed by X, and its group index is the super
+// tile's with reverse(X) above it. So a transform sweeps over its data
+// twice, whatever its length.
+constexpr int max_super_rows = 1 << ((max_passes + 1) / 2);
+
+struct super_tile {
+    vec re[max_super_rows * tile_vectors];
+    vec im[max_super_rows * tile_vectors];
 };
 
-sweep_plan plan_sweeps(int m)
+super_tile super;
+
+// Round A on the rows the super tile already holds (the lane sweep's),
+// each tile copied out and back.
+template <class Twiddles>
+[[gnu::always_inline]] inline void super_round_a(int q1, int q2, const Twiddles& tw, tile& t)
 {
-    sweep_plan plan{};
-    plan.count = (m + max_block_passes - 1) / max_block_passes;
-    for (int s = 0; s < plan.count; ++s) {
-        plan.passes[s] = m / plan.count + (plan.count - 1 - s < m % plan.count ? 1 : 0);
+    constexpr int V = tile_vectors;
+    for (int y = 0; y < (1 << q2); ++y) {
+        for (int x = 0; x < (1 << q1); ++x) {
+            const int row = (x << q2) | y;
+            for (int v = 0; v < V; ++v) {
+                t.re[x * V + v] = super.re[row * V + v];
+                t.im[x * V + v] = super.im[row * V + v];
+            }
+        }
+        tile_passes(t.re, t.im, q1, tw);
+        for (int x = 0; x < (1 << q1); ++x) {
+            const int row = (x << q2) | y;
+            for (int v = 0; v < V; ++v) {
+                super.re[row * V + v] = t.re[x * V + v];
+                super.im[row * V + v] = t.im[x * V + v];
+            }
+        }
     }
-    return plan;
 }
 
-// A long forward transform of the real operand a, weighted: the first sweeps
-// in place in scratch, the last one from there into final_buffer.
+// Passes p .. p + q - 1 (q above max_block_passes) in group super tiles, in
+// place as sweep_groups: round A reads its tiles straight from load, round
+// B writes its tiles straight into dst. While a tile of round A runs, the
+// rows of the next one are fetched ahead.
+template <bool Inverse, class Load>
+[[gnu::always_inline]] inline void sweep_groups_super(int m, int p, int q, const Load& load,
+                                                      split dst)
+{
+    constexpr int V = tile_vectors;
+    const int q1 = (q + 1) / 2;
+    const int q2 = q - q1;
+    const int span = 1 << (m - p - q);  // values of J
+    const int blocks = 1 << p;
+    tile t;
+    for (int block = 0; block < blocks; ++block) {
+        const int group = reverse_bits(block, p);
+        const int base = block << (m - p);
+        for (int j0 = 0; j0 < span; j0 += tile_columns) {
+            for (int y = 0; y < (1 << q2); ++y) {
+                // The next tile's first row: the next y, else the next
+                // columns, else the next block (none after the last).
+                int ahead = base + (y + 1) * span + j0;
+                if (y + 1 == (1 << q2)) {
+                    ahead = j0 + tile_columns < span ? base + j0 + tile_columns
+                                                     : base + (1 << (m - p));
+                }
+                const bool fetch = ahead < (blocks << (m - p));
+                for (int x = 0; x < (1 << q1); ++x) {
+                    const int offset = (x << q2) * span;
+                    if (fetch) {
+                        for (int c = 0; c < tile_columns; c += 8) {
+                            load.prefetch(ahead + offset + c);
+                        }
+                    }
+                    const int at = base + offset + y * span + j0;
+                    for (int v = 0; v < V; ++v) {
+                        load.four(at + lanes * v, t.re[x * V + v], t.im[x * V + v]);
+                    }
+                }
+                tile_passes(t.re, t.im, q1, group_twiddles<Inverse>{p, group});
+                for (int x = 0; x < (1 << q1); ++x) {
+                    const int row = (x << q2) | y;
+                    for (int v = 0; v < V; ++v) {
+                        super.re[row * V + v] = t.re[x * V + v];
+                        super.im[row * V + v] = t.im[x * V + v];
+                    }
+                }
+            }
+            for (int x = 0; x < (1 << q1); ++x) {
+                vec* const re = super.re + (x << q2) * V;
+                vec* const im = super.im + (x << q2) * V;
+                tile_passes(re, im, q2,
+                            group_twiddles<Inverse>{p + q1, group + (reverse_bits(x, q1) << p)});
+                for (int y = 0; y < (1 << q2); ++y) {
+                    const int at = base + ((x << q2) | y) * span + j0;
+                    for (int v = 0; v < V; ++v) {
+                        store_vec(dst.re + at + lanes * v, re[y * V + v]);
+                        store_vec(dst.im + at + lanes * v, im[y * V + v]);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The last q passes (q above max_block_passes) in lane super tiles, as
+// sweep_lanes: the groups' blocks are read into the super tile, round A
+// runs there, and round B stores each row at its natural positions.
+template <bool Inverse, class Load, class Store>
+[[gnu::always_inline]] inline void sweep_lanes_super(int m, int q, const Load& load,
+                                                     const Store& store)
+{
+    constexpr int V = tile_vectors;
+    const int p = m - q;
+    const int q1 = (q + 1) / 2;
+    const int q2 = q - q1;
+    const int rows = 1 << q;
+    const int out_stride = 1 << p;
+    tile t;
+    for (int first = 0; first < (1 << p); first += tile_columns) {
+        int block[tile_columns];
+        for (int c = 0; c < tile_columns; ++c) {
+            block[c] = reverse_bits(first + c, p);
+        }
+        for (int v = 0; v < V; ++v) {
+            for (int r = 0; r < rows; r += lanes) {
+                vec xr[lanes], xi[lanes];
+                for (int c = 0; c < lanes; ++c) {
+                    load.four((block[lanes * v + c] << q) + r, xr[c], xi[c]);
+                }
+                transpose(xr[0], xr[1], xr[2], xr[3]);
+                transpose(xi[0], xi[1], xi[2], xi[3]);
+                for (int c = 0; c < lanes; ++c) {
+                    super.re[(r + c) * V + v] = xr[c];
+                    super.im[(r + c) * V + v] = xi[c];
+                }
+            }
+        }
+        super_round_a(q1, q2, lane_twiddles<Inverse>{p, first}, t);
+        auto round_b_twiddles = [&](int x) {
+            return lane_twiddles<Inverse>{p + q1, first + (reverse_bits(x, q1) << p)};
+        };
+        for (int x = 0; x < (1 << q1); ++x) {
+            // Each tile of round B has twiddles of its own, and its rows go
+            // to scattered places: both are fetched one tile ahead.
+            if (x + 1 < (1 << q1)) {
+                const lane_twiddles<Inverse> next = round_b_twiddles(x + 1);
+                for (int k = 0; k < q2; ++k) {
+                    for (int g = 0; g < (1 << k); ++g) {
+                        next.prefetch(k, g);
+                    }
+                }
+                for (int y = 0; y < (1 << q2); ++y) {
+                    const int at = reverse_bits(((x + 1) << q2) | y, q) * out_stride + first;
+                    for (int c = 0; c < tile_columns; c += 8) {
+                        store.prefetch(at + c);
+                    }
+                }
+            }
+            vec* const re = super.re + (x << q2) * V;
+            vec* const im = super.im + (x << q2) * V;
+            tile_passes(re, im, q2, round_b_twiddles(x));
+            for (int y = 0; y < (1 << q2); ++y) {
+                const int at = reverse_bits((x << q2) | y, q) * out_stride + first;
+                for (int v = 0; v < V; ++v) {
+                    store.four(at + lanes * v, re[y * V + v], im[y * V + v]);
+                }
+            }
+        }
+    }
+}
+
+// A long transform's m passes in two sweeps: the first q passes in group
+// tiles, the rest in lane tiles. The lane sweep needs at least
+// tile_columns groups and the group sweep leaves at least tile_columns
+// values of J: with 2^12 <= n <= 2^19, q = ceil(m/2) gives six to ten
+// passes a sweep, and a sweep of more than max_block_passes is a super
+// sweep.
+int group_passes(int m)
+{
+    return (m + 1) / 2;
+}
+
+template <bool Inverse, class Load>
+[[gnu::always_inline]] inline void group_sweep(int m, int q, const Load& load, split dst)
+{
+    if (q <= max_block_passes) {
+        sweep_groups<Inverse>(m, 0, q, load, dst);
+    } else {
+        sweep_groups_super<Inverse>(m, 0, q, load, dst);
+    }
+}
+
+template <bool Inverse, class Load, class Store>
+[[gnu::always_inline]] inline void lane_sweep(int m, int q, const Load& load, const Store& store)
+{
+    if (q <= max_block_passes) {
+        sweep_lanes<Inverse>(m, q, load, store);
+    } else {
+        sweep_lanes_super<Inverse>(m, q, load, store);
+    }
+}
+
+// A long forward transform of the real operand a, weighted: the group sweep
+// in place in scratch, the lane sweep from there into final_buffer.
 template <class Weights>
 [[gnu::always_inline]] inline void forward_long(int n, const double* a, const Weights& weights,
                                                 split scratch, split final_buffer)
 {
     const int m = std::countr_zero(static_cast<unsigned>(n));
-    const sweep_plan plan = plan_sweeps(m);
-    sweep_groups<false>(m, 0, plan.passes[0], load_weighted_real<Weights>{a, weights}, scratch);
-    int p = plan.passes[0];
-    for (int s = 1; s < plan.count - 1; ++s) {
-        sweep_groups<false>(m, p, plan.passes[s], load_split{scratch.re, scratch.im}, scratch);
-        p += plan.passes[s];
-    }
-    sweep_lanes<false>(m, plan.passes[plan.count - 1], load_split{scratch.re, scratch.im},
-                       store_split{final_buffer});
+    const int q = group_passes(m);
+    group_sweep<false>(m, q, load_weighted_real<Weights>{a, weights}, scratch);
+    lane_sweep<false>(m, m - q, load_split{scratch.re, scratch.im}, store_split{final_buffer});
 }
 
 // A long inverse transform of the pointwise product of x and y, worked in
@@ -870,16 +1112,11 @@ template <class Weights>
                                                   split scratch, double* out)
 {
     const int m = std::countr_zero(static_cast<unsigned>(n));
-    const sweep_plan plan = plan_sweeps(m);
-    sweep_groups<true>(m, 0, plan.passes[0], load_product{x.re, x.im, y.re, y.im}, scratch);
-    int p = plan.passes[0];
-    for (int s = 1; s < plan.count - 1; ++s) {
-        sweep_groups<true>(m, p, plan.passes[s], load_split{scratch.re, scratch.im}, scratch);
-        p += plan.passes[s];
-    }
+    const int q = group_passes(m);
+    group_sweep<true>(m, q, load_product{x.re, x.im, y.re, y.im}, scratch);
     vec lane_error = broadcast(0.0);
-    sweep_lanes<true>(m, plan.passes[plan.count - 1], load_split{scratch.re, scratch.im},
-                      store_rounded<Weights>{out, n, 1.0 / n, weights, &lane_error});
+    lane_sweep<true>(m, m - q, load_split{scratch.re, scratch.im},
+                     store_rounded<Weights>{out, n, 1.0 / n, weights, &lane_error});
     double error = 0.0;
     for (int k = 0; k < lanes; ++k) {
         error = max2(error, lane_error[k]);
@@ -951,6 +1188,16 @@ template <class Weights>
     return inverse_long(n, x, y, weights, scratch, out);
 }
 
+// body(weights) with the reader of the weights of the long length n.
+template <class Body>
+[[gnu::always_inline]] inline auto with_long_weights(int n, const Body& body)
+{
+    if (n == max_length / 2) {
+        return body(odd_weights{});
+    }
+    return body(contiguous_weight_reader{weights_of(n)});
+}
+
 // The product without its normalization. work: A (first operand's
 // transform), B (second operand's) and T (spare), 2n doubles each; a kept
 // transform is read from its slot instead of A or B.
@@ -958,10 +1205,9 @@ template <class Weights>
                                                   double* work)
 {
     if (n >= blocked_from) {
-        if (n == max_length) {
-            return product_long(a, b, out, n, work, interleaved_weights{});
-        }
-        return product_long(a, b, out, n, work, contiguous_weight_reader{weights_of(n)});
+        return with_long_weights(n, [&](const auto& weights) {
+            return product_long(a, b, out, n, work, weights);
+        });
     }
     const split first{work, work + n};
     const split second{work + 2 * n, work + 3 * n};
@@ -998,11 +1244,9 @@ template <class Weights>
     if (n >= blocked_from) {
         double* const aligned = aligned_start(work);
         const split scratch{aligned + 2 * n, aligned + 3 * n};
-        if (n == max_length) {
-            forward_long(n, a, interleaved_weights{}, scratch, kept);
-        } else {
-            forward_long(n, a, contiguous_weight_reader{weights_of(n)}, scratch, kept);
-        }
+        with_long_weights(n, [&](const auto& weights) {
+            forward_long(n, a, weights, scratch, kept);
+        });
         return;
     }
     const contiguous_weights w = weights_of(n);
@@ -1183,10 +1427,9 @@ double mul_elements_fft_fast_kept(const double* a, int a_slot, const double* b, 
 void fft_fast_weight(int n, int j, double* c, double* s)
 {
     build_tables(n);
-    if (n == max_length) {
-        const int at = j % 2 == 0 ? max_length / 2 + j / 2 : j / 2;
-        *c = long_weight_re[at];
-        *s = long_weight_im[at];
+    if (n == max_length / 2) {
+        *c = long_weight_re[2 * j + 1];
+        *s = long_weight_im[2 * j + 1];
         return;
     }
     const contiguous_weights w = weights_of(n);
