@@ -88,7 +88,7 @@ double time_short(normalize_function normalize, const std::vector<double>& pool,
 void short_table(const std::vector<double>& pool, std::vector<double>& fast_out,
                  std::vector<double>& reference_out)
 {
-    const int counts[] = {2, 3, 4, 5, 6, 7, 8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256};
+    const int counts[] = {2, 3, 4, 5, 6, 7, 8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024};
     std::printf("%6s %6s %11s %11s %16s %16s %8s %s\n", "form", "count", "fast/call",
                 "fast/elem", "reference/call", "reference/elem", "ratio", "results");
     for (const int mode : {-1, 1}) {
