@@ -67,6 +67,13 @@
 // lane_step), or where a rerun meets a sum outside the domain, is not
 // copied back but done element by element, as are the elements beyond the
 // last block, next to a[0].
+//
+// Short arrays (fewer than fft_fast_normalize_least_blocked elements after
+// a[0]) have no blocks: one pass of vector tests checks all their elements
+// at once, and the quick steps (see there) then run without a check, one
+// multiply per element in the chain; the elements next to a[0] after the
+// blocks do the same. If any element is past the quick steps' limit, the
+// steps one by one with their checks take over, as above.
 
 namespace {
 
@@ -83,6 +90,7 @@ constexpr double vector_limit = 2251799813685247.0;  // 2^51 - 1
 constexpr double rounder = 6755399441055744.0;       // 1.5 * 2^52
 constexpr double exact_radix_least = 3.0;
 constexpr double exact_radix_most = 4294967296.0;  // 2^32
+constexpr std::uint64_t quick_value_limit = 2251799813685247;  // 2^51 - 1
 
 __extension__ using wide = __int128;
 __extension__ using wide_unsigned = unsigned __int128;
@@ -185,20 +193,6 @@ struct int_divisor {
     return {r, static_cast<std::int64_t>(m), s - 64};
 }
 
-// The divisor of the radix met last: the radix changes at most a few
-// times in a run, and the division that makes the multiplier is slow next
-// to the normalization of a few elements.
-[[gnu::always_inline]] inline int_divisor divisor_of(double radix)
-{
-    static double known_radix = 0.0;
-    static int_divisor known{};
-    if (radix != known_radix) {
-        known = make_divisor(radix);
-        known_radix = radix;
-    }
-    return known;
-}
-
 // The step on next (whole, below 2^53 in magnitude) with the state s
 // (updated); returns d_i. Branch free: the choices are products with 0 or 1.
 template <bool balanced>
@@ -247,6 +241,135 @@ template <bool balanced>
 {
     const double top = a[0] + static_cast<double>(s.q);
     a[0] = s.p != 0 ? top + static_cast<double>(s.p) : top;
+}
+
+// ---------------------------------------------------------------------------
+// The quick steps: for elements all checked at once beforehand, one
+// integer step per element with one dependency from each to the next.
+//
+// The digits the reference leaves are decided by the value alone. Write
+// u_i for what position i holds once everything below it has been passed
+// up: u_i = next_i + p_(i+1) = a[i] + q_(i+1) + p_(i+1), and the
+// element's final value is v_i - p_i R with v_i = c_i + p_(i+1), congruent
+// to u_i mod R. As long as every step is exact, the value is kept
+// (u_i R^(count - 1 - i) plus the digits below it is the value of
+// a[i .. count - 1]), so the digits below i and the elements decide u_i.
+// And the digit at i is u_i's remainder in the digit form's range: in
+// [0, R) in the standard form, in [-R/2, R/2] in the balanced one, where
+// for an even R a remainder of R/2 can be either end: then |u_i| >= R/2
+// >= 2 and v_i = +-R/2 means c_i = v_i - p_(i+1) has the sign of v_i,
+// which is the sign of next_i = u_i - p_(i+1) and so of u_i (they differ
+// by at most 1). So the reference's digit is what u_i leaves when divided
+// by R with the quotient C_i rounded down (standard form), or to the
+// nearest with halves toward zero (balanced: +R/2 if u_i > 0, -R/2 if
+// u_i < 0); C_i = q_i + p_i passes on, u_(i-1) = a[i-1] + C_i, and a[0]
+// ends as a[0] + C_1, which is the reference's a[0] whenever a[0] is whole
+// and small (the reference's sums are exact then, and make the same value).
+//
+// The division: with y = u_i + b + K R, b = 0 (standard form) or
+// floor(R/2) (balanced: halves go up) and K R at least every |u_i|, y is
+// at least 0 and floor(y / R) = C_i + K. For 0 <= y < 2^64 / R it is the
+// high half of y M with M = floor(2^64 / R) + 1 (M R = 2^64 + e,
+// 0 < e <= R, and y M / 2^64 = y/R + y e / (R 2^64) is above y/R by less
+// than 1/R), and the remainder y - (C_i + K) R is the digit plus b. In
+// the balanced form with an even R that remainder 0 means u_i - R/2 is a
+// multiple of R: a half, which goes down instead if u_i > 0 (rare:
+// a branch, not in the chain). The chain is then one addition and one
+// multiply per element: y_(i-1) = (a[i-1] + b + K R - K) + (C_i + K).
+//
+// The bounds (make_facts): elements 0 .. top whole and at most L in
+// magnitude, and an incoming |C| at most Q = floor(L / (R - 1)) + 2, so
+// that every |C_i| <= (|u_i| + R - 1) / R <= (L + Q + R - 1) / R <= Q and
+// |u_i| <= L + Q; K = ceil((L + Q) / R), so y <= 2 (L + Q) + 3R/2, which
+// L keeps below 2^64 / R. And L < 2^51, so the reference's every sum is
+// exact.
+
+struct radix_facts {
+    double radix = 0.0;  // element_radix these are for
+    bool exact = false;  // whole and from 3 to 2^32: the integer steps apply
+    int_divisor divisor{};
+    // For the quick steps: L (below 0 if they never apply), Q, K and M.
+    double quick_limit = -1.0;
+    std::int64_t quick_carry_limit = 0;
+    std::int64_t quick_offset = 0;  // K
+    std::uint64_t quick_magic = 0;
+};
+
+radix_facts make_facts(double radix)
+{
+    radix_facts f;
+    f.radix = radix;
+    f.exact = radix >= exact_radix_least && radix <= exact_radix_most && radix == std::floor(radix);
+    if (!f.exact) {
+        return f;
+    }
+    f.divisor = make_divisor(radix);
+    const auto r = static_cast<wide_unsigned>(static_cast<std::uint64_t>(radix));
+    const wide_unsigned quotient = (static_cast<wide_unsigned>(1) << 64) / r;
+    f.quick_magic = static_cast<std::uint64_t>(quotient + 1);
+    // 2 L R / (R - 1) <= floor(2^64 / R) - 2R - 5 makes
+    // 2 (L + Q) + 3R/2 <= 2 L R / (R - 1) + 4 + 3R/2 < 2^64 / R.
+    if (quotient <= 2 * r + 5) {
+        return f;
+    }
+    const wide_unsigned fit = (quotient - 2 * r - 5) * (r - 1) / (2 * r);
+    const wide_unsigned limit = fit < quick_value_limit ? fit : quick_value_limit;
+    const wide_unsigned carry = limit / (r - 1) + 2;
+    f.quick_limit = static_cast<double>(static_cast<std::uint64_t>(limit));
+    f.quick_carry_limit = static_cast<std::int64_t>(carry);
+    f.quick_offset = static_cast<std::int64_t>((limit + carry + r - 1) / r);
+    return f;
+}
+
+// The facts of the radix met last: the radix changes at most a few times
+// in a run, and the divisions that make them are slow next to the
+// normalization of a few elements.
+radix_facts known_facts;
+
+[[gnu::always_inline]] inline const radix_facts& facts_of(double radix)
+{
+    if (radix != known_facts.radix) {
+        known_facts = make_facts(radix);
+    }
+    return known_facts;
+}
+
+// How the quotient is rounded: down (standard form), to the nearest with
+// an odd radix (no halves), to the nearest with halves toward zero (even).
+enum class rounding { down, nearest_odd, nearest_even };
+
+// Steps top .. 1 and a[0], with the total carry carry (q + p of the state
+// the reference hands on) into a[top], on elements 0 .. top that are whole
+// and at most quick_limit in magnitude, with |carry| at most
+// quick_carry_limit.
+template <rounding mode>
+[[gnu::always_inline]] inline void quick_steps(double* a, int top, std::int64_t carry,
+                                               const radix_facts& f)
+{
+    const std::int64_t radix = f.divisor.radix;
+    const std::uint64_t magic = f.quick_magic;
+    const std::int64_t k = f.quick_offset;
+    const std::int64_t b = mode == rounding::down ? 0 : radix / 2;
+    const std::int64_t offset = b + k * radix - k;
+    const std::int64_t positive = b + k * radix;  // y above it: u_i > 0
+    std::int64_t high = carry + k;                  // C + K
+    for (int i = top; i >= 1; --i) {
+        const std::int64_t y = (static_cast<std::int64_t>(a[i]) + offset) + high;
+        high = static_cast<std::int64_t>(
+            (static_cast<wide_unsigned>(static_cast<std::uint64_t>(y)) * magic) >> 64);
+        const std::int64_t r = y - high * radix;
+        std::int64_t digit = r - b;
+        if constexpr (mode == rounding::nearest_even) {
+            // r == 0 and y > positive in one test, so that the branch is
+            // taken only for a half (not on the sign of u_i alone).
+            if ((r | ((positive - y) >> 63 ^ -1)) == 0) [[unlikely]] {
+                digit = b;
+                high -= 1;
+            }
+        }
+        a[i] = static_cast<double>(digit);
+    }
+    a[0] = static_cast<double>(static_cast<std::int64_t>(a[0]) + (high - k));
 }
 
 // ---------------------------------------------------------------------------
@@ -523,15 +646,75 @@ template <bool balanced>
     return true;
 }
 
-// The whole normalization for a radix in the exact range and a[0] other
-// than -0: full blocks from the end of the array, one shorter block, the
-// rest one by one, a[0]; from the first element outside the domain on, the
-// double steps.
-template <bool balanced, class V>
-[[gnu::always_inline]] inline void normalize_exact(double* a, int count)
+// Whether a[first .. last] (first <= last) are all whole numbers of
+// magnitude at most limit (at most 2^52; the test of inside, a vector at a
+// time, the last one overlapping the one before if need be). NaN fails.
+template <class V>
+[[gnu::always_inline]] inline bool all_within(const double* a, int first, int last, double limit)
 {
-    const int_divisor d = divisor_of(element_radix);
-    const vector_constants<V> c = make_vector_constants<V>(element_radix);
+    constexpr int w = width<V>;
+    if (last - first + 1 < w) {
+        bool ok = true;
+        for (int i = first; i <= last; ++i) {
+            const double m = std::fabs(a[i]);
+            ok = ok && m <= limit && (m + two_52) - two_52 == m;
+        }
+        return ok;
+    }
+    const V most = broadcast<V>(limit);
+    const V big = broadcast<V>(two_52);
+    const V sign = broadcast<V>(-0.0);
+    mask_of<V> ok = broadcast<V>(0.0) == broadcast<V>(0.0);
+    const auto test = [&](int i) {
+        const V m = bitwise_xor(load_vec<V>(a + i), bitwise_and(load_vec<V>(a + i), sign));
+        ok &= (m <= most) & (((m + big) - big) == m);
+    };
+    int i = first;
+    for (; i <= last - w + 1; i += w) {
+        test(i);
+    }
+    if (i <= last) {
+        test(last - w + 1);
+    }
+    bool all = true;
+    for (int k = 0; k < w; ++k) {
+        all = all && ok[k] != 0;
+    }
+    return all;
+}
+
+// Steps top .. 1 and a[0] with the true state s at the top: the quick
+// steps if the elements and s allow them, else the steps one by one with
+// their checks (and the double steps from the first element outside the
+// domain on).
+template <bool balanced, class V>
+[[gnu::always_inline]] inline void finish_steps(double* a, int count, int top, carry_state s,
+                                                const radix_facts& f)
+{
+    const std::int64_t carry = s.q + s.p;
+    const std::int64_t size = carry < 0 ? -carry : carry;
+    if (size <= f.quick_carry_limit && all_within<V>(a, 0, top, f.quick_limit)) {
+        if (!balanced) {
+            quick_steps<rounding::down>(a, top, carry, f);
+        } else if (f.divisor.radix % 2 != 0) {
+            quick_steps<rounding::nearest_odd>(a, top, carry, f);
+        } else {
+            quick_steps<rounding::nearest_even>(a, top, carry, f);
+        }
+    } else if (single_steps<balanced>(a, count, top, 1, s, f.divisor)) {
+        finish_top(a, s);
+    }
+}
+
+// The whole normalization for a radix in the exact range, a[0] other than
+// -0 and at least a block's worth of elements: full blocks from the end of
+// the array, one shorter block, the rest one by one, a[0]; from the first
+// element outside the domain on, the double steps.
+template <bool balanced, class V>
+[[gnu::always_inline]] inline void normalize_exact(double* a, int count, const radix_facts& f)
+{
+    const int_divisor& d = f.divisor;
+    const vector_constants<V> c = make_vector_constants<V>(f.radix);
     alignas(32) double out[block_capacity];
     carry_state end[chunks];
     carry_state state{0, 0};
@@ -553,28 +736,52 @@ template <bool balanced, class V>
         }
         top = bottom - 1;
     }
-    if (top >= 1 && !single_steps<balanced>(a, count, top, 1, state, d)) {
-        return;
+    if (top >= 1) {
+        finish_steps<balanced, V>(a, count, top, state, f);
+    } else {
+        finish_top(a, state);
     }
-    finish_top(a, state);
 }
 
-// normalize_elements_reference's result, with vectors of type V.
 template <class V>
+[[gnu::always_inline]] inline void normalize_long(double* a, int count, const radix_facts& f)
+{
+    if (digit_mode < 0) {
+        normalize_exact<true, V>(a, count, f);
+    } else {
+        normalize_exact<false, V>(a, count, f);
+    }
+}
+
+// The blocks, with their buffer on the stack, in functions of their own,
+// so that the short arrays' calls do not set up their frame.
+[[gnu::noinline]] void long_portable(double* a, int count, const radix_facts& f)
+{
+    normalize_long<vec2>(a, count, f);
+}
+
+[[gnu::target("avx2"), gnu::noinline]] void long_avx2(double* a, int count, const radix_facts& f)
+{
+    normalize_long<vec4>(a, count, f);
+}
+
+// normalize_elements_reference's result, with vectors of type V and the
+// blocks of long_path.
+template <class V, void (*long_path)(double*, int, const radix_facts&)>
 [[gnu::always_inline]] inline void normalize_any(double* a, int count)
 {
     if (count <= 1) {
         return;
     }
-    const double radix = element_radix;
-    const bool exact_radix =
-        radix >= exact_radix_least && radix <= exact_radix_most && radix == std::floor(radix);
-    if (!exact_radix || (a[0] == 0.0 && std::signbit(a[0]))) {
+    const radix_facts& f = facts_of(element_radix);
+    if (!f.exact || (a[0] == 0.0 && std::signbit(a[0]))) {
         double_steps(a, count - 1, a[count - 1], 0);
+    } else if (count - 1 >= fft_fast_normalize_least_blocked) {
+        long_path(a, count, f);
     } else if (digit_mode < 0) {
-        normalize_exact<true, V>(a, count);
+        finish_steps<true, V>(a, count, count - 1, {0, 0}, f);
     } else {
-        normalize_exact<false, V>(a, count);
+        finish_steps<false, V>(a, count, count - 1, {0, 0}, f);
     }
 }
 
@@ -586,14 +793,14 @@ bool avx2_available()
 
 [[gnu::target("avx2")]] void normalize_avx2(double* a, int count)
 {
-    normalize_any<vec4>(a, count);
+    normalize_any<vec4, long_avx2>(a, count);
 }
 
 }  // namespace
 
 void fft_fast_normalize_portable(double* a, int count)
 {
-    normalize_any<vec2>(a, count);
+    normalize_any<vec2, long_portable>(a, count);
 }
 
 void fft_fast_normalize_avx2(double* a, int count)
@@ -603,6 +810,11 @@ void fft_fast_normalize_avx2(double* a, int count)
     } else {
         fft_fast_normalize_portable(a, count);
     }
+}
+
+double fft_fast_normalize_quick_limit()
+{
+    return facts_of(element_radix).quick_limit;
 }
 
 void fft_fast_normalize(double* a, int count)

@@ -137,6 +137,9 @@ const int edge_counts[] = {1,
                            2,
                            3,
                            4,
+                           fft_fast_normalize_least_blocked,
+                           fft_fast_normalize_least_blocked + 1,
+                           fft_fast_normalize_least_blocked + 2,
                            shortest_block,
                            shortest_block + 1,
                            shortest_block + 2,
@@ -395,6 +398,106 @@ TEST_F(FastNormalize, QuotientsAndRemaindersAtTheirEdges)
                 const std::string diff = difference(with_nexts(count, radix, limit, rng));
                 EXPECT_TRUE(diff.empty()) << "R = " << radix << (balanced ? " balanced" : " standard")
                                           << ", nexts up to " << exact(limit) << ": " << diff;
+            }
+        }
+    }
+}
+
+// Short arrays, which are checked all at once and then take the quick
+// steps (or, with any element past their limit, the checked ones): every
+// count from 1 to past the first blocked one, product-like values and
+// values built from hard nexts, in both forms, at radices even and odd,
+// the smallest, powers of two and the largest.
+TEST_F(FastNormalize, EveryShortCount)
+{
+    const double radices[] = {100000.0, 19683.0, 3.0, 4.0, 6.0, 1024.0, 456976.0, 4294967295.0,
+                              4294967296.0};
+    std::mt19937_64 rng(71);
+    for (const double radix : radices) {
+        for (const bool balanced : forms) {
+            use_digits(radix, balanced);
+            const double limit = fft_fast_normalize_quick_limit();
+            for (int count = 1; count <= fft_fast_normalize_least_blocked + 2; ++count) {
+                std::vector<Entries> inputs = {product_like(count, rng)};
+                if (limit > 10.0 * radix) {
+                    inputs.push_back(with_nexts(count, radix, 10.0 * radix, rng));
+                    inputs.push_back(with_nexts(count, radix, limit, rng));
+                    inputs.push_back(hard(count, radix, limit, rng));
+                }
+                for (const Entries& in : inputs) {
+                    const std::string diff = difference(in);
+                    EXPECT_TRUE(diff.empty()) << "R = " << exact(radix)
+                                              << (balanced ? " balanced, " : " standard, ") << diff;
+                }
+            }
+        }
+    }
+}
+
+// An element at the quick steps' limit, one past it, or a fraction below
+// it, at every position of short arrays (a[0] included), among ordinary
+// values or values at the limit themselves: the quick steps up to the
+// limit, the checked steps past it, the same result.
+TEST_F(FastNormalize, ShortArraysAtTheQuickLimit)
+{
+    const double radices[] = {100000.0, 19683.0, 3.0, 65536.0, 1048576.0};
+    const int counts[] = {2, 3, 5, 8, 9, 16, 33, 64, 129, 257};
+    std::mt19937_64 rng(73);
+    for (const double radix : radices) {
+        for (const bool balanced : forms) {
+            use_digits(radix, balanced);
+            const double limit = fft_fast_normalize_quick_limit();
+            ASSERT_GT(limit, radix) << "R = " << exact(radix);
+            const double odd_values[] = {limit, -limit, limit + 1.0, -limit - 1.0, limit - 0.5,
+                                         two_52 / 2.0};
+            for (const int count : counts) {
+                const Entries bases[] = {product_like(count, rng),
+                                         Entries(static_cast<std::size_t>(count), limit),
+                                         Entries(static_cast<std::size_t>(count), -limit)};
+                for (const Entries& base : bases) {
+                    for (const double odd : odd_values) {
+                        for (int place = 0; place < count; ++place) {
+                            Entries in = base;
+                            in[static_cast<std::size_t>(place)] = odd;
+                            const std::string diff = difference(in);
+                            EXPECT_TRUE(diff.empty())
+                                << "R = " << exact(radix) << (balanced ? " balanced" : " standard")
+                                << ", a[" << place << "] = " << exact(odd) << ": " << diff;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Halves in the balanced form with an even radix: every element, or every
+// other one, makes what its position holds R/2 or -R/2 off a multiple of
+// R (the reference keeps +R/2 for a positive one, -R/2 for a negative
+// one), with carries of both signs running through; and the same in the
+// standard form and with an odd radix, which have no halves.
+TEST_F(FastNormalize, HalvesInShortArrays)
+{
+    const double radices[] = {100000.0, 4.0, 6.0, 1000.0, 19683.0};
+    for (const double radix : radices) {
+        const long long r = whole(radix);
+        const long long values[] = {r / 2, -(r / 2), r / 2 + r, -(r / 2) - r, r / 2 + 5 * r * r,
+                                    -(r / 2) - 5 * r * r};
+        for (const bool balanced : forms) {
+            use_digits(radix, balanced);
+            for (int count = 2; count <= 40; ++count) {
+                for (const long long v : values) {
+                    for (const long long w : values) {
+                        Entries in(static_cast<std::size_t>(count));
+                        for (int i = 0; i < count; ++i) {
+                            in[static_cast<std::size_t>(i)] = static_cast<double>(i % 2 == 0 ? v : w);
+                        }
+                        const std::string diff = difference(in);
+                        EXPECT_TRUE(diff.empty()) << "R = " << radix
+                                                  << (balanced ? " balanced" : " standard") << ", "
+                                                  << v << " and " << w << ": " << diff;
+                    }
+                }
             }
         }
     }
