@@ -1188,16 +1188,6 @@ template <class Weights>
     return inverse_long(n, x, y, weights, scratch, out);
 }
 
-// body(weights) with the reader of the weights of the long length n.
-template <class Body>
-[[gnu::always_inline]] inline auto with_long_weights(int n, const Body& body)
-{
-    if (n == max_length / 2) {
-        return body(odd_weights{});
-    }
-    return body(contiguous_weight_reader{weights_of(n)});
-}
-
 // The product without its normalization. work: A (first operand's
 // transform), B (second operand's) and T (spare), 2n doubles each; a kept
 // transform is read from its slot instead of A or B.
@@ -1205,9 +1195,12 @@ template <class Body>
                                                   double* work)
 {
     if (n >= blocked_from) {
-        return with_long_weights(n, [&](const auto& weights) {
-            return product_long(a, b, out, n, work, weights);
-        });
+        // (No lambda here: it would not take on the instruction set of the
+        // function this is inlined into.)
+        if (n == max_length / 2) {
+            return product_long(a, b, out, n, work, odd_weights{});
+        }
+        return product_long(a, b, out, n, work, contiguous_weight_reader{weights_of(n)});
     }
     const split first{work, work + n};
     const split second{work + 2 * n, work + 3 * n};
@@ -1244,9 +1237,11 @@ template <class Body>
     if (n >= blocked_from) {
         double* const aligned = aligned_start(work);
         const split scratch{aligned + 2 * n, aligned + 3 * n};
-        with_long_weights(n, [&](const auto& weights) {
-            forward_long(n, a, weights, scratch, kept);
-        });
+        if (n == max_length / 2) {
+            forward_long(n, a, odd_weights{}, scratch, kept);
+        } else {
+            forward_long(n, a, contiguous_weight_reader{weights_of(n)}, scratch, kept);
+        }
         return;
     }
     const contiguous_weights w = weights_of(n);
