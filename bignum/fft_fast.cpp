@@ -158,27 +158,43 @@ struct split {
 // SSE2 instructions. Values of this type never cross a call that is not
 // inlined, so the calling convention does not matter (the build silences
 // GCC's note about it, -Wno-psabi, for this file).
+//
+// The long transforms are written for any vector width: the AVX-512 entry
+// point runs them on eight doubles side by side (vec8), the others on four.
 using vec = double __attribute__((vector_size(32)));
+using vec8 = double __attribute__((vector_size(64)));
 constexpr int lanes = 4;
 
-[[gnu::always_inline]] inline vec load_vec(const double* p)
+template <class V>
+constexpr int lanes_of = static_cast<int>(sizeof(V) / sizeof(double));
+
+// What comparisons of V give: all bits set where true.
+template <class V>
+using mask_of = decltype(V{} < V{});
+
+template <class V = vec>
+[[gnu::always_inline]] inline V load_vec(const double* p)
 {
-    vec v;
+    V v;
     __builtin_memcpy(&v, p, sizeof v);
     return v;
 }
 
-[[gnu::always_inline]] inline void store_vec(double* p, vec v)
+template <class V>
+[[gnu::always_inline]] inline void store_vec(double* p, V v)
 {
     __builtin_memcpy(p, &v, sizeof v);
 }
 
-[[gnu::always_inline]] inline vec broadcast(double x)
+template <class V = vec>
+[[gnu::always_inline]] inline V broadcast(double x)
 {
-    return vec{x, x, x, x};
+    V v;
+    for (int k = 0; k < lanes_of<V>; ++k) {
+        v[k] = x;
+    }
+    return v;
 }
-
-using lane_mask = long long __attribute__((vector_size(32)));
 
 // The reference's rounding of four outputs v: floor(v + 0.5) lane by lane,
 // and the deviation of each from its rounded value, the larger of the real
@@ -189,44 +205,48 @@ using lane_mask = long long __attribute__((vector_size(32)));
 // or t - 1 where t > f. f = v + 0.5 is never -0 (a sum with 0.5 is -0 only
 // if both terms are), so no zero differs in sign from std::floor's. Lanes
 // past 2^51, infinite or NaN (none in an exact product) take std::floor.
-struct rounded_four {
-    vec re;
-    vec im;
-    vec deviation;
+template <class V>
+struct rounded_lanes {
+    V re;
+    V im;
+    V deviation;
 };
 
-[[gnu::always_inline]] inline vec abs_lanes(vec v)
+template <class V>
+[[gnu::always_inline]] inline V abs_lanes(V v)
 {
-    return std::bit_cast<vec>(std::bit_cast<lane_mask>(v) & ~std::bit_cast<lane_mask>(broadcast(-0.0)));
+    using M = mask_of<V>;
+    return std::bit_cast<V>(std::bit_cast<M>(v) & ~std::bit_cast<M>(broadcast<V>(-0.0)));
 }
 
-[[gnu::always_inline]] inline vec floor_lanes(vec f)
+template <class V>
+[[gnu::always_inline]] inline V floor_lanes(V f)
 {
     constexpr double rounder = 6755399441055744.0;  // 1.5 * 2^52
     constexpr double limit = 2251799813685248.0;    // 2^51
-    const vec magnitude = abs_lanes(f);
-    const lane_mask inside = magnitude < broadcast(limit);
+    const mask_of<V> inside = abs_lanes(f) < broadcast<V>(limit);
     bool all_inside = true;
-    for (int k = 0; k < lanes; ++k) {
+    for (int k = 0; k < lanes_of<V>; ++k) {
         all_inside = all_inside && inside[k] != 0;
     }
     if (!all_inside) [[unlikely]] {
-        vec r = f;
-        for (int k = 0; k < lanes; ++k) {
+        V r = f;
+        for (int k = 0; k < lanes_of<V>; ++k) {
             r[k] = std::floor(f[k]);
         }
         return r;
     }
-    const vec t = (f + broadcast(rounder)) - broadcast(rounder);
-    return t > f ? t - broadcast(1.0) : t;
+    const V t = (f + broadcast<V>(rounder)) - broadcast<V>(rounder);
+    return t > f ? t - broadcast<V>(1.0) : t;
 }
 
-[[gnu::always_inline]] inline rounded_four round_four(vec vr, vec vi)
+template <class V>
+[[gnu::always_inline]] inline rounded_lanes<V> round_lanes(V vr, V vi)
 {
-    const vec re = floor_lanes(vr + broadcast(0.5));
-    const vec im = floor_lanes(vi + broadcast(0.5));
-    const vec d1 = abs_lanes(re - vr);
-    const vec d2 = abs_lanes(im - vi);
+    const V re = floor_lanes(vr + broadcast<V>(0.5));
+    const V im = floor_lanes(vi + broadcast<V>(0.5));
+    const V d1 = abs_lanes(re - vr);
+    const V d2 = abs_lanes(im - vi);
     return {re, im, d1 < d2 ? d2 : d1};
 }
 
@@ -244,16 +264,58 @@ struct rounded_four {
     r3 = __builtin_shuffle(t1, t3, index{2, 3, 6, 7});
 }
 
-// The weights of the half length, entries p .. p + 3 (p a multiple of
-// four): the odd entries of the longest length's 2p .. 2p + 7.
+// Rows r[0..7] become columns: lane k of column c is entry c of row k. Three
+// rounds of shuffles, each pairing rows 1, 2 and 4 apart.
+[[gnu::always_inline]] inline void transpose(vec8 (&r)[8])
+{
+    using index = long long __attribute__((vector_size(64)));
+    vec8 s[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+        s[i] = __builtin_shuffle(r[i], r[i + 1], index{0, 8, 2, 10, 4, 12, 6, 14});
+        s[i + 1] = __builtin_shuffle(r[i], r[i + 1], index{1, 9, 3, 11, 5, 13, 7, 15});
+    }
+    for (int h = 0; h < 8; h += 4) {
+        for (int i = h; i < h + 2; ++i) {
+            u[i] = __builtin_shuffle(s[i], s[i + 2], index{0, 1, 8, 9, 4, 5, 12, 13});
+            u[i + 2] = __builtin_shuffle(s[i], s[i + 2], index{2, 3, 10, 11, 6, 7, 14, 15});
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        r[i] = __builtin_shuffle(u[i], u[i + 4], index{0, 1, 2, 3, 8, 9, 10, 11});
+        r[i + 4] = __builtin_shuffle(u[i], u[i + 4], index{4, 5, 6, 7, 12, 13, 14, 15});
+    }
+}
+
+[[gnu::always_inline]] inline void transpose(vec (&r)[4])
+{
+    transpose(r[0], r[1], r[2], r[3]);
+}
+
+// The odd lanes of x followed by those of y.
+[[gnu::always_inline]] inline vec odd_lanes(vec x, vec y)
+{
+    using index = long long __attribute__((vector_size(32)));
+    return __builtin_shuffle(x, y, index{1, 3, 5, 7});
+}
+
+[[gnu::always_inline]] inline vec8 odd_lanes(vec8 x, vec8 y)
+{
+    using index = long long __attribute__((vector_size(64)));
+    return __builtin_shuffle(x, y, index{1, 3, 5, 7, 9, 11, 13, 15});
+}
+
+// The weights of the half length, entries p .. p + L - 1 (p a multiple of
+// L, the lanes of V): the odd entries of the longest length's 2p ..
+// 2p + 2L - 1.
 struct odd_weights {
-    [[gnu::always_inline]] void four(int p, vec& c, vec& s) const
+    template <class V>
+    [[gnu::always_inline]] void four(int p, V& c, V& s) const
     {
-        using index = long long __attribute__((vector_size(32)));
+        constexpr int L = lanes_of<V>;
         const double* cw = long_weight_re + 2 * p;
         const double* sw = long_weight_im + 2 * p;
-        c = __builtin_shuffle(load_vec(cw), load_vec(cw + lanes), index{1, 3, 5, 7});
-        s = __builtin_shuffle(load_vec(sw), load_vec(sw + lanes), index{1, 3, 5, 7});
+        c = odd_lanes(load_vec<V>(cw), load_vec<V>(cw + L));
+        s = odd_lanes(load_vec<V>(sw), load_vec<V>(sw + L));
     }
     [[gnu::always_inline]] void prefetch(int p) const
     {
@@ -266,10 +328,11 @@ struct odd_weights {
 
 struct contiguous_weight_reader {
     contiguous_weights w;
-    [[gnu::always_inline]] void four(int p, vec& c, vec& s) const
+    template <class V>
+    [[gnu::always_inline]] void four(int p, V& c, V& s) const
     {
-        c = load_vec(w.c + p);
-        s = load_vec(w.s + p);
+        c = load_vec<V>(w.c + p);
+        s = load_vec<V>(w.s + p);
     }
     [[gnu::always_inline]] void prefetch(int p) const
     {
@@ -301,11 +364,12 @@ template <class Weights>
 struct load_weighted_real {
     const double* a;
     Weights weights;
-    [[gnu::always_inline]] void four(int p, vec& re, vec& im) const
+    template <class V>
+    [[gnu::always_inline]] void four(int p, V& re, V& im) const
     {
-        const vec xr = load_vec(a + p);
-        const vec xi = broadcast(0.0);
-        vec wc, ws;
+        const V xr = load_vec<V>(a + p);
+        const V xi = broadcast<V>(0.0);
+        V wc, ws;
         weights.four(p, wc, ws);
         re = wc * xr - ws * xi;
         im = wc * xi + ws * xr;
@@ -352,12 +416,13 @@ struct load_product {
         re = yr[p] * xr[p] - yi[p] * xi[p];
         im = yr[p] * xi[p] + yi[p] * xr[p];
     }
-    [[gnu::always_inline]] void four(int p, vec& re, vec& im) const
+    template <class V>
+    [[gnu::always_inline]] void four(int p, V& re, V& im) const
     {
-        const vec ar = load_vec(xr + p);
-        const vec ai = load_vec(xi + p);
-        const vec br = load_vec(yr + p);
-        const vec bi = load_vec(yi + p);
+        const V ar = load_vec<V>(xr + p);
+        const V ai = load_vec<V>(xi + p);
+        const V br = load_vec<V>(yr + p);
+        const V bi = load_vec<V>(yi + p);
         re = br * ar - bi * ai;
         im = br * ai + bi * ar;
     }
@@ -378,10 +443,11 @@ struct load_split {
         r = re[p];
         i = im[p];
     }
-    [[gnu::always_inline]] void four(int p, vec& r, vec& i) const
+    template <class V>
+    [[gnu::always_inline]] void four(int p, V& r, V& i) const
     {
-        r = load_vec(re + p);
-        i = load_vec(im + p);
+        r = load_vec<V>(re + p);
+        i = load_vec<V>(im + p);
     }
     [[gnu::always_inline]] void prefetch(int p) const
     {
@@ -603,7 +669,7 @@ template <bool Inverse, class Load>
         const vec ws = -load_vec(s + j);
         const vec vr = wc * xr - ws * xi;
         const vec vi = wc * xi + ws * xr;
-        const rounded_four r = round_four(vr, vi);
+        const rounded_lanes<vec> r = round_lanes(vr, vi);
         store_vec(out + j, r.im);
         store_vec(out + n + j, r.re);
         lane_error = lane_error < r.deviation ? r.deviation : lane_error;
@@ -624,16 +690,18 @@ template <bool Inverse, class Load>
 // reverse(r), since the outputs put s_p+q-1 highest.
 constexpr int blocked_from = 1 << 12;
 constexpr int max_block_passes = 6;
-constexpr int tile_vectors = 8;
-constexpr int tile_columns = tile_vectors * lanes;
+constexpr int tile_columns = 32;
+template <class Vt>
+constexpr int tile_vectors = tile_columns / lanes_of<Vt>;
 constexpr int max_tile_rows = 1 << max_block_passes;
 static_assert(blocked_from == 1 << 12 && max_block_passes == 6 && tile_columns == 32 &&
                   max_length <= 1 << 19 && max_length >= 1 << 12,
               "the two-sweep plan below is worked out for these figures");
 
+template <class Vt>
 struct tile {
-    vec re[max_tile_rows * tile_vectors];
-    vec im[max_tile_rows * tile_vectors];
+    Vt re[max_tile_rows * tile_vectors<Vt>];
+    Vt im[max_tile_rows * tile_vectors<Vt>];
 };
 
 [[gnu::always_inline]] inline int reverse_bits(int v, int count)
@@ -650,25 +718,27 @@ template <bool Inverse>
 struct group_twiddles {
     int p;
     int group;  // I
-    [[gnu::always_inline]] void get(int k, int g, int, vec& wr, vec& wi) const
+    template <class Vt>
+    [[gnu::always_inline]] void get(int k, int g, int, Vt& wr, Vt& wi) const
     {
         const int index = (1 << (p + k)) + group + (g << p);
-        wr = broadcast(twiddle_re[index]);
-        wi = broadcast(twiddle_sine<Inverse>(twiddle_im[index]));
+        wr = broadcast<Vt>(twiddle_re[index]);
+        wi = broadcast<Vt>(twiddle_sine<Inverse>(twiddle_im[index]));
     }
 };
 
-// The same for the groups first .. first + 31, lane by lane (vector v holds
-// groups first + 4v .. first + 4v + 3).
+// The same for the groups first .. first + 31, lane by lane (vector v of L
+// lanes holds groups first + Lv .. first + Lv + L - 1).
 template <bool Inverse>
 struct lane_twiddles {
     int p;
     int first;
-    [[gnu::always_inline]] void get(int k, int g, int v, vec& wr, vec& wi) const
+    template <class Vt>
+    [[gnu::always_inline]] void get(int k, int g, int v, Vt& wr, Vt& wi) const
     {
-        const int index = (1 << (p + k)) + first + lanes * v + (g << p);
-        wr = load_vec(twiddle_re + index);
-        wi = twiddle_sine<Inverse>(load_vec(twiddle_im + index));
+        const int index = (1 << (p + k)) + first + lanes_of<Vt> * v + (g << p);
+        wr = load_vec<Vt>(twiddle_re + index);
+        wi = twiddle_sine<Inverse>(load_vec<Vt>(twiddle_im + index));
     }
     // Fetches ahead the twiddles get(k, g, v) will read for every v.
     [[gnu::always_inline]] void prefetch(int k, int g) const
@@ -683,15 +753,15 @@ struct lane_twiddles {
 
 // The q passes of a block on one tile, two at a time (after a single one
 // when q is odd), with the butterflies of radix4 above.
-template <class Twiddles>
-[[gnu::always_inline]] inline void tile_passes(vec* __restrict re, vec* __restrict im, int q,
+template <class Twiddles, class Vt>
+[[gnu::always_inline]] inline void tile_passes(Vt* __restrict re, Vt* __restrict im, int q,
                                                const Twiddles& tw)
 {
-    constexpr int V = tile_vectors;
+    constexpr int V = tile_vectors<Vt>;
     int k = 0;
     if (q % 2 != 0) {
         const int half = 1 << (q - 1);
-        vec wr[V], wi[V];
+        Vt wr[V], wi[V];
         for (int v = 0; v < V; ++v) {
             tw.get(0, 0, v, wr[v], wi[v]);
         }
@@ -710,7 +780,7 @@ template <class Twiddles>
         const int bit1 = bit0 >> 1;
         for (int top = 0; top < (1 << k); ++top) {
             const int g = reverse_bits(top, k);
-            vec w0r[V], w0i[V], w1r[V], w1i[V], w2r[V], w2i[V];
+            Vt w0r[V], w0i[V], w1r[V], w1i[V], w2r[V], w2i[V];
             for (int v = 0; v < V; ++v) {
                 tw.get(k, g, v, w0r[v], w0i[v]);
                 tw.get(k + 1, g, v, w1r[v], w1i[v]);
@@ -727,7 +797,7 @@ template <class Twiddles>
                     const int e01 = r01 * V + v;
                     const int e10 = r10 * V + v;
                     const int e11 = r11 * V + v;
-                    vec yr[4], yi[4];
+                    Vt yr[4], yi[4];
                     radix4(re[e00], im[e00], re[e01], im[e01], re[e10], im[e10],
                            re[e11], im[e11], w0r[v], w0i[v], w1r[v], w1i[v], w2r[v], w2i[v],
                            yr, yi);
@@ -750,14 +820,15 @@ template <class Twiddles>
 // before it writes). While a tile is read, the rows of the next one are
 // fetched ahead: each row is a stream of its own, too many for the
 // processor to foresee.
-template <bool Inverse, class Load>
+template <bool Inverse, class Vt, class Load>
 [[gnu::always_inline]] inline void sweep_groups(int m, int p, int q, const Load& load, split dst)
 {
-    constexpr int V = tile_vectors;
+    constexpr int V = tile_vectors<Vt>;
+    constexpr int L = lanes_of<Vt>;
     const int span = 1 << (m - p - q);  // values of J
     const int rows = 1 << q;
     const int blocks = 1 << p;
-    tile t;
+    tile<Vt> t;
     for (int block = 0; block < blocks; ++block) {
         const group_twiddles<Inverse> tw{p, reverse_bits(block, p)};
         const int base = block << (m - p);
@@ -773,15 +844,15 @@ template <bool Inverse, class Load>
                     }
                 }
                 for (int v = 0; v < V; ++v) {
-                    load.four(base + r * span + j0 + lanes * v, t.re[r * V + v], t.im[r * V + v]);
+                    load.four(base + r * span + j0 + L * v, t.re[r * V + v], t.im[r * V + v]);
                 }
             }
             tile_passes(t.re, t.im, q, tw);
             for (int r = 0; r < rows; ++r) {
                 const int at = base + r * span + j0;
                 for (int v = 0; v < V; ++v) {
-                    store_vec(dst.re + at + lanes * v, t.re[r * V + v]);
-                    store_vec(dst.im + at + lanes * v, t.im[r * V + v]);
+                    store_vec(dst.re + at + L * v, t.re[r * V + v]);
+                    store_vec(dst.im + at + L * v, t.im[r * V + v]);
                 }
             }
         }
@@ -791,7 +862,8 @@ template <bool Inverse, class Load>
 // Destinations of the last sweep: four entries at p .. p + 3.
 struct store_split {
     split dst;
-    [[gnu::always_inline]] void four(int p, vec re, vec im) const
+    template <class Vt>
+    [[gnu::always_inline]] void four(int p, Vt re, Vt im) const
     {
         store_vec(dst.re + p, re);
         store_vec(dst.im + p, im);
@@ -807,24 +879,24 @@ struct store_split {
 // The end of the inverse transform, as finish above: scaling by 1/n, the
 // inverse weights, the rounding into out and the largest deviation, kept
 // lane by lane in *error.
-template <class Weights>
+template <class Weights, class Vt>
 struct store_rounded {
     double* out;
     int n;
     double scale;
     Weights weights;
-    vec* error;
-    [[gnu::always_inline]] void four(int p, vec re, vec im) const
+    Vt* error;
+    [[gnu::always_inline]] void four(int p, Vt re, Vt im) const
     {
-        const vec vscale = broadcast(scale);
-        const vec xr = re * vscale;
-        const vec xi = im * vscale;
-        vec wc, ws;
+        const Vt vscale = broadcast<Vt>(scale);
+        const Vt xr = re * vscale;
+        const Vt xi = im * vscale;
+        Vt wc, ws;
         weights.four(p, wc, ws);
         ws = -ws;
-        const vec vr = wc * xr - ws * xi;
-        const vec vi = wc * xi + ws * xr;
-        const rounded_four r = round_four(vr, vi);
+        const Vt vr = wc * xr - ws * xi;
+        const Vt vi = wc * xi + ws * xr;
+        const rounded_lanes<Vt> r = round_lanes(vr, vi);
         store_vec(out + p, r.im);
         store_vec(out + n + p, r.re);
         *error = *error < r.deviation ? r.deviation : *error;
@@ -847,28 +919,29 @@ struct store_rounded {
 // power-of-two stride, on the same cache sets, and reading all of them a
 // few entries at a time keeps more of their lines in use than the sets
 // hold.
-template <bool Inverse, class Load, class Store>
+template <bool Inverse, class Vt, class Load, class Store>
 [[gnu::always_inline]] inline void sweep_lanes(int m, int q, const Load& load, const Store& store)
 {
-    constexpr int V = tile_vectors;
+    constexpr int V = tile_vectors<Vt>;
+    constexpr int L = lanes_of<Vt>;
     const int p = m - q;
     const int rows = 1 << q;
     const int out_stride = 1 << p;
-    tile t;
+    tile<Vt> t;
     for (int first = 0; first < (1 << p); first += tile_columns) {
         int block[tile_columns];
         for (int c = 0; c < tile_columns; ++c) {
             block[c] = reverse_bits(first + c, p);
         }
         for (int v = 0; v < V; ++v) {
-            for (int r = 0; r < rows; r += lanes) {
-                vec xr[lanes], xi[lanes];
-                for (int c = 0; c < lanes; ++c) {
-                    load.four((block[lanes * v + c] << q) + r, xr[c], xi[c]);
+            for (int r = 0; r < rows; r += L) {
+                Vt xr[L], xi[L];
+                for (int c = 0; c < L; ++c) {
+                    load.four((block[L * v + c] << q) + r, xr[c], xi[c]);
                 }
-                transpose(xr[0], xr[1], xr[2], xr[3]);
-                transpose(xi[0], xi[1], xi[2], xi[3]);
-                for (int c = 0; c < lanes; ++c) {
+                transpose(xr);
+                transpose(xi);
+                for (int c = 0; c < L; ++c) {
                     t.re[(r + c) * V + v] = xr[c];
                     t.im[(r + c) * V + v] = xi[c];
                 }
@@ -878,7 +951,7 @@ template <bool Inverse, class Load, class Store>
         for (int r = 0; r < rows; ++r) {
             const int at = reverse_bits(r, q) * out_stride + first;
             for (int v = 0; v < V; ++v) {
-                store.four(at + lanes * v, t.re[r * V + v], t.im[r * V + v]);
+                store.four(at + L * v, t.re[r * V + v], t.im[r * V + v]);
             }
         }
     }
@@ -897,33 +970,35 @@ template <bool Inverse, class Load, class Store>
 // twice, whatever its length.
 constexpr int max_super_rows = 1 << ((max_passes + 1) / 2);
 
+template <class Vt>
 struct super_tile {
-    vec re[max_super_rows * tile_vectors];
-    vec im[max_super_rows * tile_vectors];
+    Vt re[max_super_rows * tile_vectors<Vt>];
+    Vt im[max_super_rows * tile_vectors<Vt>];
 };
 
-super_tile super;
+template <class Vt>
+super_tile<Vt> super;
 
 // Round A on the rows the super tile already holds (the lane sweep's),
 // each tile copied out and back.
-template <class Twiddles>
-[[gnu::always_inline]] inline void super_round_a(int q1, int q2, const Twiddles& tw, tile& t)
+template <class Twiddles, class Vt>
+[[gnu::always_inline]] inline void super_round_a(int q1, int q2, const Twiddles& tw, tile<Vt>& t)
 {
-    constexpr int V = tile_vectors;
+    constexpr int V = tile_vectors<Vt>;
     for (int y = 0; y < (1 << q2); ++y) {
         for (int x = 0; x < (1 << q1); ++x) {
             const int row = (x << q2) | y;
             for (int v = 0; v < V; ++v) {
-                t.re[x * V + v] = super.re[row * V + v];
-                t.im[x * V + v] = super.im[row * V + v];
+                t.re[x * V + v] = super<Vt>.re[row * V + v];
+                t.im[x * V + v] = super<Vt>.im[row * V + v];
             }
         }
         tile_passes(t.re, t.im, q1, tw);
         for (int x = 0; x < (1 << q1); ++x) {
             const int row = (x << q2) | y;
             for (int v = 0; v < V; ++v) {
-                super.re[row * V + v] = t.re[x * V + v];
-                super.im[row * V + v] = t.im[x * V + v];
+                super<Vt>.re[row * V + v] = t.re[x * V + v];
+                super<Vt>.im[row * V + v] = t.im[x * V + v];
             }
         }
     }
@@ -933,16 +1008,17 @@ template <class Twiddles>
 // place as sweep_groups: round A reads its tiles straight from load, round
 // B writes its tiles straight into dst. While a tile of round A runs, the
 // rows of the next one are fetched ahead.
-template <bool Inverse, class Load>
+template <bool Inverse, class Vt, class Load>
 [[gnu::always_inline]] inline void sweep_groups_super(int m, int p, int q, const Load& load,
                                                       split dst)
 {
-    constexpr int V = tile_vectors;
+    constexpr int V = tile_vectors<Vt>;
+    constexpr int L = lanes_of<Vt>;
     const int q1 = (q + 1) / 2;
     const int q2 = q - q1;
     const int span = 1 << (m - p - q);  // values of J
     const int blocks = 1 << p;
-    tile t;
+    tile<Vt> t;
     for (int block = 0; block < blocks; ++block) {
         const int group = reverse_bits(block, p);
         const int base = block << (m - p);
@@ -965,28 +1041,28 @@ template <bool Inverse, class Load>
                     }
                     const int at = base + offset + y * span + j0;
                     for (int v = 0; v < V; ++v) {
-                        load.four(at + lanes * v, t.re[x * V + v], t.im[x * V + v]);
+                        load.four(at + L * v, t.re[x * V + v], t.im[x * V + v]);
                     }
                 }
                 tile_passes(t.re, t.im, q1, group_twiddles<Inverse>{p, group});
                 for (int x = 0; x < (1 << q1); ++x) {
                     const int row = (x << q2) | y;
                     for (int v = 0; v < V; ++v) {
-                        super.re[row * V + v] = t.re[x * V + v];
-                        super.im[row * V + v] = t.im[x * V + v];
+                        super<Vt>.re[row * V + v] = t.re[x * V + v];
+                        super<Vt>.im[row * V + v] = t.im[x * V + v];
                     }
                 }
             }
             for (int x = 0; x < (1 << q1); ++x) {
-                vec* const re = super.re + (x << q2) * V;
-                vec* const im = super.im + (x << q2) * V;
+                Vt* const re = super<Vt>.re + (x << q2) * V;
+                Vt* const im = super<Vt>.im + (x << q2) * V;
                 tile_passes(re, im, q2,
                             group_twiddles<Inverse>{p + q1, group + (reverse_bits(x, q1) << p)});
                 for (int y = 0; y < (1 << q2); ++y) {
                     const int at = base + ((x << q2) | y) * span + j0;
                     for (int v = 0; v < V; ++v) {
-                        store_vec(dst.re + at + lanes * v, re[y * V + v]);
-                        store_vec(dst.im + at + lanes * v, im[y * V + v]);
+                        store_vec(dst.re + at + L * v, re[y * V + v]);
+                        store_vec(dst.im + at + L * v, im[y * V + v]);
                     }
                 }
             }
@@ -997,33 +1073,34 @@ template <bool Inverse, class Load>
 // The last q passes (q above max_block_passes) in lane super tiles, as
 // sweep_lanes: the groups' blocks are read into the super tile, round A
 // runs there, and round B stores each row at its natural positions.
-template <bool Inverse, class Load, class Store>
+template <bool Inverse, class Vt, class Load, class Store>
 [[gnu::always_inline]] inline void sweep_lanes_super(int m, int q, const Load& load,
                                                      const Store& store)
 {
-    constexpr int V = tile_vectors;
+    constexpr int V = tile_vectors<Vt>;
+    constexpr int L = lanes_of<Vt>;
     const int p = m - q;
     const int q1 = (q + 1) / 2;
     const int q2 = q - q1;
     const int rows = 1 << q;
     const int out_stride = 1 << p;
-    tile t;
+    tile<Vt> t;
     for (int first = 0; first < (1 << p); first += tile_columns) {
         int block[tile_columns];
         for (int c = 0; c < tile_columns; ++c) {
             block[c] = reverse_bits(first + c, p);
         }
         for (int v = 0; v < V; ++v) {
-            for (int r = 0; r < rows; r += lanes) {
-                vec xr[lanes], xi[lanes];
-                for (int c = 0; c < lanes; ++c) {
-                    load.four((block[lanes * v + c] << q) + r, xr[c], xi[c]);
+            for (int r = 0; r < rows; r += L) {
+                Vt xr[L], xi[L];
+                for (int c = 0; c < L; ++c) {
+                    load.four((block[L * v + c] << q) + r, xr[c], xi[c]);
                 }
-                transpose(xr[0], xr[1], xr[2], xr[3]);
-                transpose(xi[0], xi[1], xi[2], xi[3]);
-                for (int c = 0; c < lanes; ++c) {
-                    super.re[(r + c) * V + v] = xr[c];
-                    super.im[(r + c) * V + v] = xi[c];
+                transpose(xr);
+                transpose(xi);
+                for (int c = 0; c < L; ++c) {
+                    super<Vt>.re[(r + c) * V + v] = xr[c];
+                    super<Vt>.im[(r + c) * V + v] = xi[c];
                 }
             }
         }
@@ -1048,77 +1125,109 @@ template <bool Inverse, class Load, class Store>
                     }
                 }
             }
-            vec* const re = super.re + (x << q2) * V;
-            vec* const im = super.im + (x << q2) * V;
+            Vt* const re = super<Vt>.re + (x << q2) * V;
+            Vt* const im = super<Vt>.im + (x << q2) * V;
             tile_passes(re, im, q2, round_b_twiddles(x));
             for (int y = 0; y < (1 << q2); ++y) {
                 const int at = reverse_bits((x << q2) | y, q) * out_stride + first;
                 for (int v = 0; v < V; ++v) {
-                    store.four(at + lanes * v, re[y * V + v], im[y * V + v]);
+                    store.four(at + L * v, re[y * V + v], im[y * V + v]);
                 }
             }
         }
     }
 }
 
-// A long transform's m passes in two sweeps: the first q passes in group
-// tiles, the rest in lane tiles. The lane sweep needs at least
-// tile_columns groups and the group sweep leaves at least tile_columns
-// values of J: with 2^12 <= n <= 2^19, q = ceil(m/2) gives six to ten
-// passes a sweep, and a sweep of more than max_block_passes is a super
-// sweep.
-int group_passes(int m)
+// How a long transform's m passes are cut into sweeps. Up to super_from,
+// as few sweeps of at most max_block_passes as the tile allows, the longer
+// ones last; from there on two sweeps of super tiles, the first of
+// ceil(m/2) passes. The last sweep must leave a group sweep before it at
+// least tile_columns values of J, and have at least tile_columns groups
+// itself: with 2^12 <= n <= 2^19 every sweep has four to ten passes.
+int super_from = 19;
+
+struct sweep_plan {
+    int count;
+    int passes[8];
+};
+
+sweep_plan plan_sweeps(int m)
 {
-    return (m + 1) / 2;
+    sweep_plan plan{};
+    if (m >= super_from) {
+        plan.count = 2;
+        plan.passes[0] = (m + 1) / 2;
+        plan.passes[1] = m - plan.passes[0];
+        return plan;
+    }
+    plan.count = (m + max_block_passes - 1) / max_block_passes;
+    for (int s = 0; s < plan.count; ++s) {
+        plan.passes[s] = m / plan.count + (plan.count - 1 - s < m % plan.count ? 1 : 0);
+    }
+    return plan;
 }
 
-template <bool Inverse, class Load>
-[[gnu::always_inline]] inline void group_sweep(int m, int q, const Load& load, split dst)
+template <bool Inverse, class Vt, class Load>
+[[gnu::always_inline]] inline void group_sweep(int m, int p, int q, const Load& load, split dst)
 {
     if (q <= max_block_passes) {
-        sweep_groups<Inverse>(m, 0, q, load, dst);
+        sweep_groups<Inverse, Vt>(m, p, q, load, dst);
     } else {
-        sweep_groups_super<Inverse>(m, 0, q, load, dst);
+        sweep_groups_super<Inverse, Vt>(m, p, q, load, dst);
     }
 }
 
-template <bool Inverse, class Load, class Store>
+template <bool Inverse, class Vt, class Load, class Store>
 [[gnu::always_inline]] inline void lane_sweep(int m, int q, const Load& load, const Store& store)
 {
     if (q <= max_block_passes) {
-        sweep_lanes<Inverse>(m, q, load, store);
+        sweep_lanes<Inverse, Vt>(m, q, load, store);
     } else {
-        sweep_lanes_super<Inverse>(m, q, load, store);
+        sweep_lanes_super<Inverse, Vt>(m, q, load, store);
     }
 }
 
-// A long forward transform of the real operand a, weighted: the group sweep
-// in place in scratch, the lane sweep from there into final_buffer.
-template <class Weights>
+// A long transform after its first sweep: the middle sweeps in place in
+// scratch, the lane sweep from there into store.
+template <bool Inverse, class Vt, class Store>
+[[gnu::always_inline]] inline void rest_of_transform(int m, const sweep_plan& plan, split scratch,
+                                                     const Store& store)
+{
+    int p = plan.passes[0];
+    for (int s = 1; s < plan.count - 1; ++s) {
+        group_sweep<Inverse, Vt>(m, p, plan.passes[s], load_split{scratch.re, scratch.im}, scratch);
+        p += plan.passes[s];
+    }
+    lane_sweep<Inverse, Vt>(m, plan.passes[plan.count - 1], load_split{scratch.re, scratch.im}, store);
+}
+
+// A long forward transform of the real operand a, weighted: the first sweeps
+// in place in scratch, the last one from there into final_buffer.
+template <class Vt, class Weights>
 [[gnu::always_inline]] inline void forward_long(int n, const double* a, const Weights& weights,
                                                 split scratch, split final_buffer)
 {
     const int m = std::countr_zero(static_cast<unsigned>(n));
-    const int q = group_passes(m);
-    group_sweep<false>(m, q, load_weighted_real<Weights>{a, weights}, scratch);
-    lane_sweep<false>(m, m - q, load_split{scratch.re, scratch.im}, store_split{final_buffer});
+    const sweep_plan plan = plan_sweeps(m);
+    group_sweep<false, Vt>(m, 0, plan.passes[0], load_weighted_real<Weights>{a, weights}, scratch);
+    rest_of_transform<false, Vt>(m, plan, scratch, store_split{final_buffer});
 }
 
 // A long inverse transform of the pointwise product of x and y, worked in
 // scratch and rounded into out; returns the largest deviation. y may be out
 // itself: the first sweep has read it all before the last one writes.
-template <class Weights>
+template <class Vt, class Weights>
 [[gnu::always_inline]] inline double inverse_long(int n, split x, split y, const Weights& weights,
                                                   split scratch, double* out)
 {
     const int m = std::countr_zero(static_cast<unsigned>(n));
-    const int q = group_passes(m);
-    group_sweep<true>(m, q, load_product{x.re, x.im, y.re, y.im}, scratch);
-    vec lane_error = broadcast(0.0);
-    lane_sweep<true>(m, m - q, load_split{scratch.re, scratch.im},
-                     store_rounded<Weights>{out, n, 1.0 / n, weights, &lane_error});
+    const sweep_plan plan = plan_sweeps(m);
+    group_sweep<true, Vt>(m, 0, plan.passes[0], load_product{x.re, x.im, y.re, y.im}, scratch);
+    Vt lane_error = broadcast<Vt>(0.0);
+    rest_of_transform<true, Vt>(m, plan, scratch,
+                                store_rounded<Weights, Vt>{out, n, 1.0 / n, weights, &lane_error});
     double error = 0.0;
-    for (int k = 0; k < lanes; ++k) {
+    for (int k = 0; k < lanes_of<Vt>; ++k) {
         error = max2(error, lane_error[k]);
     }
     return error;
@@ -1163,7 +1272,7 @@ split kept_split(double* work, int n, int slot)
 // of the 6n), and the second operand's transform in out, which receives the
 // result only once the inverse's first sweep has read that transform. A
 // kept transform is read from its slot instead.
-template <class Weights>
+template <class Vt, class Weights>
 [[gnu::always_inline]] inline double product_long(operand a, operand b, double* out, int n,
                                                   double* work, const Weights& weights)
 {
@@ -1173,24 +1282,25 @@ template <class Weights>
     if (a.slot >= 0) {
         x = kept_split(work, n, a.slot);
     } else {
-        forward_long(n, a.elements, weights, scratch, x);
+        forward_long<Vt>(n, a.elements, weights, scratch, x);
     }
     if (same_transform(a, b)) {
         // A squaring's two transforms are the same numbers: make them once.
-        return inverse_long(n, x, x, weights, scratch, out);
+        return inverse_long<Vt>(n, x, x, weights, scratch, out);
     }
     split y{out, out + n};
     if (b.slot >= 0) {
         y = kept_split(work, n, b.slot);
     } else {
-        forward_long(n, b.elements, weights, scratch, y);
+        forward_long<Vt>(n, b.elements, weights, scratch, y);
     }
-    return inverse_long(n, x, y, weights, scratch, out);
+    return inverse_long<Vt>(n, x, y, weights, scratch, out);
 }
 
 // The product without its normalization. work: A (first operand's
 // transform), B (second operand's) and T (spare), 2n doubles each; a kept
 // transform is read from its slot instead of A or B.
+template <class Vt>
 [[gnu::always_inline]] inline double product_body(operand a, operand b, double* out, int n,
                                                   double* work)
 {
@@ -1198,9 +1308,9 @@ template <class Weights>
         // (No lambda here: it would not take on the instruction set of the
         // function this is inlined into.)
         if (n == max_length / 2) {
-            return product_long(a, b, out, n, work, odd_weights{});
+            return product_long<Vt>(a, b, out, n, work, odd_weights{});
         }
-        return product_long(a, b, out, n, work, contiguous_weight_reader{weights_of(n)});
+        return product_long<Vt>(a, b, out, n, work, contiguous_weight_reader{weights_of(n)});
     }
     const split first{work, work + n};
     const split second{work + 2 * n, work + 3 * n};
@@ -1231,6 +1341,7 @@ template <class Weights>
 }
 
 // The forward transform of a, kept in its slot.
+template <class Vt>
 [[gnu::always_inline]] inline void keep_body(const double* a, int n, int slot, double* work)
 {
     const split kept = kept_split(work, n, slot);
@@ -1238,9 +1349,9 @@ template <class Weights>
         double* const aligned = aligned_start(work);
         const split scratch{aligned + 2 * n, aligned + 3 * n};
         if (n == max_length / 2) {
-            forward_long(n, a, odd_weights{}, scratch, kept);
+            forward_long<Vt>(n, a, odd_weights{}, scratch, kept);
         } else {
-            forward_long(n, a, contiguous_weight_reader{weights_of(n)}, scratch, kept);
+            forward_long<Vt>(n, a, contiguous_weight_reader{weights_of(n)}, scratch, kept);
         }
         return;
     }
@@ -1249,41 +1360,43 @@ template <class Weights>
 }
 
 // The product without its normalization, and the keeping of a transform,
-// in each instruction set.
+// in each instruction set: four lanes with AVX2 and in the portable code.
 [[gnu::target("avx2")]] double product_avx2(operand a, operand b, double* out, int n, double* work)
 {
-    return product_body(a, b, out, n, work);
+    return product_body<vec>(a, b, out, n, work);
 }
 
-// The same four-lane code with the AVX-512 encoding: 32 vector registers
-// instead of 16, which keeps a tile's twiddles and a radix-4 block's values
-// out of memory. Only the register file and the encoding differ: the
-// operations are the same IEEE ones, one instruction each (still no FMA).
-[[gnu::target("avx2,avx512f,avx512vl")]] double product_avx512(operand a, operand b, double* out,
-                                                               int n, double* work)
+// With AVX-512: the long transforms eight lanes wide, the short ones with
+// the four-lane code in the AVX-512 encoding (32 vector registers instead of
+// 16, which keeps a radix-4 block's values out of memory). Only the width
+// and the encoding differ: the operations are the same IEEE ones, one
+// instruction each (still no FMA).
+[[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] double product_avx512(operand a, operand b,
+                                                                        double* out, int n,
+                                                                        double* work)
 {
-    return product_body(a, b, out, n, work);
+    return product_body<vec8>(a, b, out, n, work);
 }
 
 double product_portable(operand a, operand b, double* out, int n, double* work)
 {
-    return product_body(a, b, out, n, work);
+    return product_body<vec>(a, b, out, n, work);
 }
 
 [[gnu::target("avx2")]] void keep_avx2(const double* a, int n, int slot, double* work)
 {
-    keep_body(a, n, slot, work);
+    keep_body<vec>(a, n, slot, work);
 }
 
-[[gnu::target("avx2,avx512f,avx512vl")]] void keep_avx512(const double* a, int n, int slot,
-                                                          double* work)
+[[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void keep_avx512(const double* a, int n,
+                                                                   int slot, double* work)
 {
-    keep_body(a, n, slot, work);
+    keep_body<vec8>(a, n, slot, work);
 }
 
 void keep_portable(const double* a, int n, int slot, double* work)
 {
-    keep_body(a, n, slot, work);
+    keep_body<vec>(a, n, slot, work);
 }
 
 // The path a product takes: the one chosen, or the best the processor has,
