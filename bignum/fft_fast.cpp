@@ -196,15 +196,17 @@ template <class V = vec>
     return v;
 }
 
-// The reference's rounding of four outputs v: floor(v + 0.5) lane by lane,
+// The reference's rounding of L outputs v: floor(v + 0.5) lane by lane,
 // and the deviation of each from its rounded value, the larger of the real
 // and the imaginary part's (d1 < d2 ? d2 : d1, as the scalar code picks it).
-// The floor is exact by the rounder: for |f| < 2^51, f + 1.5 * 2^52 lies in
-// (2^52, 2^53), where doubles are the whole numbers, so subtracting 1.5 *
-// 2^52 again gives f rounded to a whole number t exactly, and floor(f) is t,
-// or t - 1 where t > f. f = v + 0.5 is never -0 (a sum with 0.5 is -0 only
-// if both terms are), so no zero differs in sign from std::floor's. Lanes
-// past 2^51, infinite or NaN (none in an exact product) take std::floor.
+// The quick floor is exact by the rounder: for |f| < 2^51,
+// f + 1.5 * 2^52 lies in (2^52, 2^53), where doubles are the whole numbers,
+// so subtracting 1.5 * 2^52 again gives f rounded to a whole number t
+// exactly, and floor(f) is t, or t - 1 where t > f. f = v + 0.5 is never -0
+// (a sum with 0.5 is -0 only if both terms are), so no zero differs in sign
+// from std::floor's. Lanes past 2^51, infinite or NaN (none in an exact
+// product) are marked in *outside; their caller then rounds everything
+// again with Exact, std::floor lane by lane.
 template <class V>
 struct rounded_lanes {
     V re;
@@ -219,35 +221,43 @@ template <class V>
     return std::bit_cast<V>(std::bit_cast<M>(v) & ~std::bit_cast<M>(broadcast<V>(-0.0)));
 }
 
-template <class V>
-[[gnu::always_inline]] inline V floor_lanes(V f)
+template <bool Exact, class V>
+[[gnu::always_inline]] inline V floor_lanes(V f, mask_of<V>& outside)
 {
-    constexpr double rounder = 6755399441055744.0;  // 1.5 * 2^52
-    constexpr double limit = 2251799813685248.0;    // 2^51
-    const mask_of<V> inside = abs_lanes(f) < broadcast<V>(limit);
-    bool all_inside = true;
-    for (int k = 0; k < lanes_of<V>; ++k) {
-        all_inside = all_inside && inside[k] != 0;
-    }
-    if (!all_inside) [[unlikely]] {
+    if constexpr (Exact) {
         V r = f;
         for (int k = 0; k < lanes_of<V>; ++k) {
             r[k] = std::floor(f[k]);
         }
         return r;
+    } else {
+        constexpr double rounder = 6755399441055744.0;  // 1.5 * 2^52
+        constexpr double limit = 2251799813685248.0;    // 2^51
+        outside |= ~(abs_lanes(f) < broadcast<V>(limit));
+        const V t = (f + broadcast<V>(rounder)) - broadcast<V>(rounder);
+        return t > f ? t - broadcast<V>(1.0) : t;
     }
-    const V t = (f + broadcast<V>(rounder)) - broadcast<V>(rounder);
-    return t > f ? t - broadcast<V>(1.0) : t;
 }
 
-template <class V>
-[[gnu::always_inline]] inline rounded_lanes<V> round_lanes(V vr, V vi)
+template <bool Exact, class V>
+[[gnu::always_inline]] inline rounded_lanes<V> round_lanes(V vr, V vi, mask_of<V>& outside)
 {
-    const V re = floor_lanes(vr + broadcast<V>(0.5));
-    const V im = floor_lanes(vi + broadcast<V>(0.5));
+    const V re = floor_lanes<Exact>(vr + broadcast<V>(0.5), outside);
+    const V im = floor_lanes<Exact>(vi + broadcast<V>(0.5), outside);
     const V d1 = abs_lanes(re - vr);
     const V d2 = abs_lanes(im - vi);
     return {re, im, d1 < d2 ? d2 : d1};
+}
+
+// Whether any lane of m is set.
+template <class M>
+[[gnu::always_inline]] inline bool any_lane(M m)
+{
+    long long any = 0;
+    for (int k = 0; k < static_cast<int>(sizeof(M) / sizeof(m[0])); ++k) {
+        any |= m[k];
+    }
+    return any != 0;
 }
 
 // Rows r0..r3 become columns: lane k of column c is entry c of row k.
@@ -632,7 +642,9 @@ template <bool Inverse, class Load>
 // the largest deviation; lanes keep independent maxima so that the loop
 // vectorizes (the maximum of a set of non-negative numbers does not
 // depend on the order they are met in).
-[[gnu::always_inline]] inline double finish(int n, split v, double* __restrict out)
+template <bool Exact>
+[[gnu::always_inline]] inline double finish_pass(int n, split v, double* __restrict out,
+                                                 mask_of<vec>& outside)
 {
     const double scale = 1.0 / n;
     const contiguous_weights w = weights_of(n);
@@ -669,7 +681,7 @@ template <bool Inverse, class Load>
         const vec ws = -load_vec(s + j);
         const vec vr = wc * xr - ws * xi;
         const vec vi = wc * xi + ws * xr;
-        const rounded_lanes<vec> r = round_lanes(vr, vi);
+        const rounded_lanes<vec> r = round_lanes<Exact>(vr, vi, outside);
         store_vec(out + j, r.im);
         store_vec(out + n + j, r.re);
         lane_error = lane_error < r.deviation ? r.deviation : lane_error;
@@ -677,6 +689,16 @@ template <bool Inverse, class Load>
     double error = 0.0;
     for (int k = 0; k < lanes; ++k) {
         error = max2(error, lane_error[k]);
+    }
+    return error;
+}
+
+[[gnu::always_inline]] inline double finish(int n, split v, double* __restrict out)
+{
+    mask_of<vec> outside{};
+    const double error = finish_pass<false>(n, v, out, outside);
+    if (any_lane(outside)) [[unlikely]] {
+        return finish_pass<true>(n, v, out, outside);
     }
     return error;
 }
@@ -879,13 +901,14 @@ struct store_split {
 // The end of the inverse transform, as finish above: scaling by 1/n, the
 // inverse weights, the rounding into out and the largest deviation, kept
 // lane by lane in *error.
-template <class Weights, class Vt>
+template <bool Exact, class Weights, class Vt>
 struct store_rounded {
     double* out;
     int n;
     double scale;
     Weights weights;
     Vt* error;
+    mask_of<Vt>* outside;
     [[gnu::always_inline]] void four(int p, Vt re, Vt im) const
     {
         const Vt vscale = broadcast<Vt>(scale);
@@ -896,7 +919,7 @@ struct store_rounded {
         ws = -ws;
         const Vt vr = wc * xr - ws * xi;
         const Vt vi = wc * xi + ws * xr;
-        const rounded_lanes<Vt> r = round_lanes(vr, vi);
+        const rounded_lanes<Vt> r = round_lanes<Exact>(vr, vi, *outside);
         store_vec(out + p, r.im);
         store_vec(out + n + p, r.re);
         *error = *error < r.deviation ? r.deviation : *error;
@@ -1187,18 +1210,15 @@ template <bool Inverse, class Vt, class Load, class Store>
     }
 }
 
-// A long transform after its first sweep: the middle sweeps in place in
-// scratch, the lane sweep from there into store.
-template <bool Inverse, class Vt, class Store>
-[[gnu::always_inline]] inline void rest_of_transform(int m, const sweep_plan& plan, split scratch,
-                                                     const Store& store)
+// The middle sweeps of a long transform, in place in scratch.
+template <bool Inverse, class Vt>
+[[gnu::always_inline]] inline void middle_sweeps(int m, const sweep_plan& plan, split scratch)
 {
     int p = plan.passes[0];
     for (int s = 1; s < plan.count - 1; ++s) {
         group_sweep<Inverse, Vt>(m, p, plan.passes[s], load_split{scratch.re, scratch.im}, scratch);
         p += plan.passes[s];
     }
-    lane_sweep<Inverse, Vt>(m, plan.passes[plan.count - 1], load_split{scratch.re, scratch.im}, store);
 }
 
 // A long forward transform of the real operand a, weighted: the first sweeps
@@ -1210,7 +1230,9 @@ template <class Vt, class Weights>
     const int m = std::countr_zero(static_cast<unsigned>(n));
     const sweep_plan plan = plan_sweeps(m);
     group_sweep<false, Vt>(m, 0, plan.passes[0], load_weighted_real<Weights>{a, weights}, scratch);
-    rest_of_transform<false, Vt>(m, plan, scratch, store_split{final_buffer});
+    middle_sweeps<false, Vt>(m, plan, scratch);
+    lane_sweep<false, Vt>(m, plan.passes[plan.count - 1], load_split{scratch.re, scratch.im},
+                          store_split{final_buffer});
 }
 
 // A long inverse transform of the pointwise product of x and y, worked in
@@ -1223,9 +1245,22 @@ template <class Vt, class Weights>
     const int m = std::countr_zero(static_cast<unsigned>(n));
     const sweep_plan plan = plan_sweeps(m);
     group_sweep<true, Vt>(m, 0, plan.passes[0], load_product{x.re, x.im, y.re, y.im}, scratch);
+    middle_sweeps<true, Vt>(m, plan, scratch);
+    // The last sweep leaves scratch as it was: where an output was too large
+    // for the quick rounding, it runs again with the exact one.
+    const int q = plan.passes[plan.count - 1];
+    const load_split last{scratch.re, scratch.im};
     Vt lane_error = broadcast<Vt>(0.0);
-    rest_of_transform<true, Vt>(m, plan, scratch,
-                                store_rounded<Weights, Vt>{out, n, 1.0 / n, weights, &lane_error});
+    mask_of<Vt> outside{};
+    lane_sweep<true, Vt>(m, q, last,
+                         store_rounded<false, Weights, Vt>{out, n, 1.0 / n, weights, &lane_error,
+                                                           &outside});
+    if (any_lane(outside)) [[unlikely]] {
+        lane_error = broadcast<Vt>(0.0);
+        lane_sweep<true, Vt>(m, q, last,
+                             store_rounded<true, Weights, Vt>{out, n, 1.0 / n, weights,
+                                                              &lane_error, &outside});
+    }
     double error = 0.0;
     for (int k = 0; k < lanes_of<Vt>; ++k) {
         error = max2(error, lane_error[k]);

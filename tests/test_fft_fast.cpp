@@ -159,6 +159,53 @@ TEST(FftFast, AnyAlignmentOfTheWorkArea)
     }
 }
 
+// Outputs past 2^51, where the quick rounding of the last sweep gives way
+// to a second pass with the library's floor: operands far outside the digit
+// range (the product does not require them inside it), so that some outputs
+// are huge and others small, and one huge element alone, so that a single
+// lane of a single vector starts the second pass. At every length, short
+// and long, on each path, bit for bit with the reference.
+TEST(FftFast, OutputsPastTheQuickRoundingMatchTheReference)
+{
+    element_radix = 100000.0;
+    digit_mode = -1;
+    const fft_fast_path paths[] = {fft_fast_path::portable, fft_fast_path::avx2,
+                                   fft_fast_path::avx512};
+    std::mt19937_64 rng(4051);
+    std::uniform_int_distribution<long long> wide(-(1LL << 26), 1LL << 26);
+    std::uniform_int_distribution<long long> digit(-50000, 50000);
+    int failures = 0;
+    for (const fft_fast_path path : paths) {
+        set_fft_fast_path(path);
+        for (int n = 2; n <= (1 << 13); n *= 2) {
+            for (int shape = 0; shape < 2; ++shape) {
+                for (int i = 0; i < n; ++i) {
+                    first[i] = static_cast<double>(shape == 0 ? wide(rng) : 0);
+                    second[i] = static_cast<double>(digit(rng));
+                }
+                if (shape == 1) {
+                    first[static_cast<std::size_t>(n / 3)] = 1099511627776.0;  // 2^40
+                }
+                const double want_error = mul_elements_fft_reference(first.data(), second.data(),
+                                                                     want.data(), n, fft_work);
+                const double got_error = mul_elements_fft_fast(first.data(), second.data(),
+                                                               got.data(), n, fft_work);
+                bool same = bits(got_error) == bits(want_error);
+                for (int i = 0; same && i < 2 * n; ++i) {
+                    same = bits(got[i]) == bits(want[i]);
+                }
+                if (!same && ++failures <= 10) {
+                    ADD_FAILURE() << "path " << static_cast<int>(path) << ", n = " << n
+                                  << ", shape " << shape << ": error " << exact(got_error)
+                                  << " want " << exact(want_error);
+                }
+            }
+        }
+    }
+    set_fft_fast_path(fft_fast_path::automatic);
+    EXPECT_EQ(failures, 0);
+}
+
 }  // namespace
 
 namespace {
