@@ -1505,6 +1505,11 @@ void set_fft_fast_path(fft_fast_path path)
     chosen_path = path;
 }
 
+fft_fast_path fft_fast_path_in_use()
+{
+    return path_in_use();
+}
+
 bool fft_fast_avx2_available()
 {
     static const bool available = __builtin_cpu_supports("avx2");

@@ -68,6 +68,9 @@ int fft_fast_max_length();
 // below it, down to portable).
 enum class fft_fast_path { automatic, portable, avx2, avx512 };
 void set_fft_fast_path(fft_fast_path path);
+// The path products take now: the one chosen, or the best the processor
+// has, never one it lacks (never automatic).
+fft_fast_path fft_fast_path_in_use();
 bool fft_fast_avx2_available();
 bool fft_fast_avx512_available();
 

@@ -1,5 +1,6 @@
 // The default build's kernels: the fast transform, with kept transforms,
 // and the fast normalization, bit for bit the results of the plain ones.
+#include "bignum/fft_batch.hpp"
 #include "bignum/fft_fast.hpp"
 #include "bignum/fft_fast_normalize.hpp"
 #include "bignum/fft_multiply.hpp"
@@ -26,4 +27,9 @@ double mul_elements_kept(const double* a, int a_slot, const double* b, int b_slo
 void normalize_elements(double* a, int count)
 {
     fft_fast_normalize(a, count);
+}
+
+int batch_lanes(int n)
+{
+    return n <= fft_batch_max_length ? fft_batch_lanes : 0;
 }

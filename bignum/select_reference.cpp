@@ -21,3 +21,9 @@ void normalize_elements(double* a, int count)
 {
     normalize_elements_reference(a, count);
 }
+
+// Products run one at a time.
+int batch_lanes(int)
+{
+    return 0;
+}

@@ -2,6 +2,7 @@
 
 #include "bignum/addition.hpp"
 #include "bignum/division.hpp"
+#include "bignum/fft_batch.hpp"
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
 #include "bignum/small_integer.hpp"
@@ -71,8 +72,82 @@ double drm_step(int x, int n)
     return max2(error, e3);
 }
 
+namespace {
+
+void print_window_overflow()
+{
+    std::printf(" ** Error Stop \n");
+}
+
+// drm_merge_level with `lanes` pairs side by side (fft_batch.hpp): the same
+// products, sums and copies pair by pair, so the same windows and the same
+// errors; the overflow lines of a batch's pairs come out in pair order, as
+// nothing else is printed in between. The batch buffers lie in fft_work;
+// work_u is not used.
+double merge_level_side_by_side(int m, int pairs, int lanes)
+{
+    const int size = 2 * m * lanes;  // one batch transform, or a batch array of 2m entries
+    double* const power = fft_work;  // X^(m/4) in every lane
+    double* const right_den = power + size;
+    double* const left_den = right_den + size;
+    double* const first = left_den + size;  // operand transforms
+    double* const second = first + size;
+    double* const shifted = second + size;     // X^(m/4) * Q_R
+    double* const left_part = shifted + size;  // P_L times the lower half of that
+    double* const sum = left_part + size;      // Q_L * Q_R; P_R * Q_L, then P
+    double* const scratch = sum + size;
+
+    fft_batch_forward(work_t + 1, 0, m, power, scratch);
+    const int pair_width = 2 * m;
+    double error = 0.0;
+    for (int p = 0; p < pairs; p += lanes) {
+        const int k = 1 + p * pair_width;
+        const int j = k + m;
+        fft_batch_forward(drm_den + j, pair_width, m, right_den, scratch);
+        fft_batch_forward(drm_den + k, pair_width, m, left_den, scratch);
+
+        // X^(m/4) * Q_R and Q = Q_L * Q_R, normalized together. The
+        // denominators have been read, so Q can go over its windows now.
+        double e1 = fft_batch_product(power, right_den, m, shifted, scratch);
+        double e2 = fft_batch_product(left_den, right_den, m, sum, scratch);
+        error = max3(error, e1, e2);
+        fft_batch_normalize_two(shifted, sum, 2 * m);
+        fft_batch_scatter(sum, 2 * m, drm_den + k, pair_width);
+        for (int lane = 0; lane < lanes; ++lane) {
+            if (shifted[(m - 1) * lanes + lane] != 0.0) {
+                print_window_overflow();
+            }
+        }
+
+        // P = P_R * Q_L + P_L * (the lower half of X^(m/4) * Q_R).
+        fft_batch_forward(drm_num + k, pair_width, m, first, scratch);
+        fft_batch_forward_batch(shifted + m * lanes, m, second, scratch);
+        e1 = fft_batch_product(first, second, m, left_part, scratch);
+        fft_batch_forward(drm_num + j, pair_width, m, first, scratch);
+        e2 = fft_batch_product(first, left_den, m, sum, scratch);
+        error = max3(error, e1, e2);
+        fft_batch_normalize_two(sum, left_part, 2 * m);
+        fft_batch_add(sum, left_part, sum, 2 * m);
+        fft_batch_normalize(sum, 2 * m);
+        fft_batch_scatter(sum, 2 * m, drm_num + k, pair_width);
+    }
+
+    copy_elements(work_t + 1, work_u + 1, m);
+    return max2(error, mul_elements_fft(work_u + 1, work_u + 1, work_t + 1, m, fft_work));
+}
+
+static_assert(9 * 2 * fft_batch_max_length * fft_batch_lanes <= 6 * array_elements,
+              "the batch buffers of the longest batch fit in fft_work");
+
+}  // namespace
+
 double drm_merge_level(int m, int pairs)
 {
+    const int lanes = batch_lanes(m);
+    if (lanes > 0 && pairs >= lanes && pairs % lanes == 0) {
+        return merge_level_side_by_side(m, pairs, lanes);
+    }
+
     // Window pairs left to right: P = P_L * (X^(m/4) * Q_R) + P_R * Q_L and
     // Q = Q_L * Q_R. Each merged window lies over its two input windows, so
     // P_L, P_R, Q_L and Q_R are all read before either is overwritten.
@@ -92,7 +167,7 @@ double drm_merge_level(int m, int pairs)
         double e1 = mul_elements_kept(work_t + 1, power_slot, drm_den + j, right_den_slot,
                                       work_u + 1, m, fft_work);
         if (work_u[m] != 0.0) {
-            std::printf(" ** Error Stop \n");
+            print_window_overflow();
         }
         double e2 = mul_elements_fft(drm_num + k, work_u + m + 1, work_u + 2 * m + 1, m, fft_work);
         error = max3(error, e1, e2);

@@ -1,0 +1,717 @@
+#include "bignum/fft_batch.hpp"
+
+#include "bignum/fft_fast.hpp"
+#include "bignum/long_number.hpp"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+// Each lane runs the reference's product: weights e^(i (n-1-j) u) times the
+// real operand, log2 n radix-2 passes with the reference's table entries,
+// the pointwise product, the inverse passes, the division by n, the
+// inverse weights and floor(v + 0.5). Two consecutive passes are done at
+// once on four entries (the radix-4 step below) without changing a single
+// butterfly. The only operations that are not the reference's own are the
+// floor and the truncation, done on whole vectors by adding and removing
+// 2^52 (exact, see floor_lanes), and a zero's sign nowhere differs.
+
+namespace {
+
+constexpr int max_length = fft_batch_max_length;
+static_assert(std::has_single_bit(static_cast<unsigned>(max_length)));
+constexpr int max_level = std::countr_zero(static_cast<unsigned>(max_length));
+
+// The reference's tables of every length up to max_length, computed with
+// its expressions. Twiddles of a length-n transform (h = n/2 entries) at
+// offset h, weights of length n at offset n; forward and inverse apart.
+struct direction_tables {
+    double twiddle_re[max_length];
+    double twiddle_im[max_length];
+    double weight_re[2 * max_length];
+    double weight_im[2 * max_length];
+};
+direction_tables forward_tables;
+direction_tables inverse_tables;
+bool tables_built[max_level + 1] = {};
+
+void build_direction(direction_tables& t, int n, bool inverse)
+{
+    const int h = n / 2;
+    double s = 4.0 * std::atan(1.0) / h;
+    double u = 2.0 * std::atan(1.0) / n;
+    if (inverse) {
+        s = -s;
+        u = -u;
+    }
+    for (int i = 0; i < h; ++i) {
+        const double phi = static_cast<double>(h - 1 - i) * s;
+        t.twiddle_re[h + i] = std::cos(phi);
+        t.twiddle_im[h + i] = std::sin(phi);
+    }
+    for (int j = 0; j < n; ++j) {
+        const double theta = static_cast<double>(n - 1 - j) * u;
+        t.weight_re[n + j] = std::cos(theta);
+        t.weight_im[n + j] = std::sin(theta);
+    }
+}
+
+void build_tables(int n)
+{
+    const int level = std::countr_zero(static_cast<unsigned>(n));
+    if (!tables_built[level]) {
+        build_direction(forward_tables, n, false);
+        build_direction(inverse_tables, n, true);
+        tables_built[level] = true;
+    }
+}
+
+// The tables one transform reads.
+struct transform_tables {
+    const double* twiddle_re;  // entry k of the reference's table at [k]
+    const double* twiddle_im;
+    const double* weight_re;   // weight of entry j at [j]
+    const double* weight_im;
+};
+
+transform_tables tables_of(const direction_tables& t, int n)
+{
+    return {t.twiddle_re + n / 2, t.twiddle_im + n / 2, t.weight_re + n, t.weight_im + n};
+}
+
+using vec4 = double __attribute__((vector_size(32)));
+
+template <class V>
+constexpr int lanes_of = static_cast<int>(sizeof(V) / sizeof(double));
+
+template <class V>
+using mask_of = decltype(V{} < V{});
+
+template <class V>
+[[gnu::always_inline]] inline V load(const double* p)
+{
+    V v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class V>
+[[gnu::always_inline]] inline void store(double* p, V v)
+{
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
+template <class V>
+[[gnu::always_inline]] inline V broadcast(double x)
+{
+    V v;
+    for (int k = 0; k < lanes_of<V>; ++k) {
+        v[k] = x;
+    }
+    return v;
+}
+
+template <class V>
+[[gnu::always_inline]] inline V select(mask_of<V> m, V yes, V no)
+{
+    return m ? yes : no;
+}
+
+// Sign bit and magnitude of each lane.
+template <class V>
+[[gnu::always_inline]] inline mask_of<V> sign_bits(V v)
+{
+    return std::bit_cast<mask_of<V>>(v) & std::bit_cast<mask_of<V>>(broadcast<V>(-0.0));
+}
+
+template <class V>
+[[gnu::always_inline]] inline V abs_lanes(V v)
+{
+    return std::bit_cast<V>(std::bit_cast<mask_of<V>>(v) ^ sign_bits(v));
+}
+
+// floor of a magnitude f >= 0 (+0 or positive), lane by lane, as std::floor
+// gives it: below 2^52, f + 2^52 lies in [2^52, 2^53), where the doubles are
+// the whole numbers, so it rounds f to a whole number r and r = (f + 2^52) -
+// 2^52 exactly; floor(f) is r, or r - 1 where r > f (never below +0, which
+// r - 1 could only reach from r = 1 > f, giving +0 as std::floor does). From
+// 2^52 on every double is whole and is its own floor; infinities too.
+template <class V>
+[[gnu::always_inline]] inline V floor_magnitude(V f)
+{
+    constexpr double two52 = 4503599627370496.0;
+    const V big = broadcast<V>(two52);
+    const V r = (f + big) - big;
+    const V below = select<V>(r > f, r - broadcast<V>(1.0), r);
+    return select<V>(f < big, below, f);
+}
+
+// std::trunc lane by lane: the floor of the magnitude, with the sign of v
+// (so trunc(-0.5) is -0, as std::trunc gives it).
+template <class V>
+[[gnu::always_inline]] inline V trunc_lanes(V v)
+{
+    const V t = floor_magnitude(abs_lanes(v));
+    return std::bit_cast<V>(std::bit_cast<mask_of<V>>(t) | sign_bits(v));
+}
+
+// floor(f) lane by lane, quickly, for |f| < 2^51: f + 1.5 * 2^52 lies in
+// (2^52, 2^53), where the doubles are the whole numbers, so subtracting
+// 1.5 * 2^52 again gives f rounded to a whole number r exactly, and floor(f)
+// is r, or r - 1 where r > f. A zero comes out +0, as std::floor gives it for
+// every argument but -0 (the rounding's v + 0.5 is never -0). Lanes at or
+// past 2^51 (or NaN) are marked in `outside`; the caller then rounds them
+// with std::floor.
+template <class V>
+[[gnu::always_inline]] inline V quick_floor(V f, mask_of<V>& outside)
+{
+    constexpr double rounder = 6755399441055744.0;  // 1.5 * 2^52
+    constexpr double limit = 2251799813685248.0;    // 2^51
+    outside |= ~(abs_lanes(f) < broadcast<V>(limit));
+    const V r = (f + broadcast<V>(rounder)) - broadcast<V>(rounder);
+    return select<V>(r > f, r - broadcast<V>(1.0), r);
+}
+
+template <class V>
+[[gnu::always_inline]] inline V exact_floor(V f)
+{
+    V r = f;
+    for (int k = 0; k < lanes_of<V>; ++k) {
+        r[k] = std::floor(f[k]);
+    }
+    return r;
+}
+
+// One radix-2 pass of the reference on a batch transform: a = distance of
+// a butterfly's two members, b = number of groups, a * b = n/2; out of
+// place, from (xr, xi) into (yr, yi).
+template <class V>
+[[gnu::always_inline]] inline void radix2_pass(const double* xr, const double* xi, double* yr,
+                                               double* yi, int n, int a, int b,
+                                               const transform_tables& t)
+{
+    constexpr int L = lanes_of<V>;
+    const int half = n / 2;
+    for (int i = 0; i < b; ++i) {
+        const int w = a * (i + 1) - 1;
+        const V wr = broadcast<V>(t.twiddle_re[w]);
+        const V wi = broadcast<V>(t.twiddle_im[w]);
+        for (int j = 0; j < a; ++j) {
+            const int lower = 2 * a * i + j;
+            const int low_out = a * i + j;
+            const V lr = load<V>(xr + lower * L);
+            const V li = load<V>(xi + lower * L);
+            const V hr = load<V>(xr + (lower + a) * L);
+            const V hi = load<V>(xi + (lower + a) * L);
+            const V tr = lr * wr - li * wi;
+            const V ti = lr * wi + li * wr;
+            store(yr + low_out * L, hr - tr);
+            store(yi + low_out * L, hi - ti);
+            store(yr + (low_out + half) * L, hr + tr);
+            store(yi + (low_out + half) * L, hi + ti);
+        }
+    }
+}
+
+// The reference's butterfly: t = w * lower, then (upper - t, upper + t).
+template <class V>
+[[gnu::always_inline]] inline void butterfly(V lr, V li, V hr, V hi, V wr, V wi, V& dr, V& di,
+                                             V& sr, V& si)
+{
+    const V tr = lr * wr - li * wi;
+    const V ti = lr * wi + li * wr;
+    dr = hr - tr;
+    di = hi - ti;
+    sr = hr + tr;
+    si = hi + ti;
+}
+
+// Two consecutive passes at once, (a, b) and then (a/2, 2b), a >= 2. For
+// group i of the first pass and j < a/2, its butterflies at j and j + a/2
+// read entries 2a*i + j + {0, a/2, a, 3a/2} and write entries a*i + j,
+// a*i + j + a/2 (differences) and the same plus n/2 (sums); the second
+// pass's groups i and i + b take exactly those: the differences pair up in
+// group i and the sums in group i + b. Each butterfly keeps its own twiddle.
+template <class V>
+[[gnu::always_inline]] inline void radix4_pass(const double* xr, const double* xi, double* yr,
+                                               double* yi, int n, int a, int b,
+                                               const transform_tables& t)
+{
+    constexpr int L = lanes_of<V>;
+    const int q = a / 2;
+    const int half = n / 2;
+    const int quarter = n / 4;
+    for (int i = 0; i < b; ++i) {
+        const int w1 = a * (i + 1) - 1;
+        const int w2 = q * (i + 1) - 1;
+        const int w3 = q * (i + b + 1) - 1;
+        const V w1r = broadcast<V>(t.twiddle_re[w1]);
+        const V w1i = broadcast<V>(t.twiddle_im[w1]);
+        const V w2r = broadcast<V>(t.twiddle_re[w2]);
+        const V w2i = broadcast<V>(t.twiddle_im[w2]);
+        const V w3r = broadcast<V>(t.twiddle_re[w3]);
+        const V w3i = broadcast<V>(t.twiddle_im[w3]);
+        for (int j = 0; j < q; ++j) {
+            const int in = 2 * a * i + j;
+            const V x0r = load<V>(xr + in * L);
+            const V x0i = load<V>(xi + in * L);
+            const V x1r = load<V>(xr + (in + q) * L);
+            const V x1i = load<V>(xi + (in + q) * L);
+            const V x2r = load<V>(xr + (in + a) * L);
+            const V x2i = load<V>(xi + (in + a) * L);
+            const V x3r = load<V>(xr + (in + a + q) * L);
+            const V x3i = load<V>(xi + (in + a + q) * L);
+            V d0r, d0i, s0r, s0i, d1r, d1i, s1r, s1i;
+            butterfly(x0r, x0i, x2r, x2i, w1r, w1i, d0r, d0i, s0r, s0i);
+            butterfly(x1r, x1i, x3r, x3i, w1r, w1i, d1r, d1i, s1r, s1i);
+            V o0r, o0i, o1r, o1i, o2r, o2i, o3r, o3i;
+            butterfly(d0r, d0i, d1r, d1i, w2r, w2i, o0r, o0i, o1r, o1i);
+            butterfly(s0r, s0i, s1r, s1i, w3r, w3i, o2r, o2i, o3r, o3i);
+            const int out = q * i + j;
+            store(yr + out * L, o0r);
+            store(yi + out * L, o0i);
+            store(yr + (out + half) * L, o1r);
+            store(yi + (out + half) * L, o1i);
+            store(yr + (out + quarter) * L, o2r);
+            store(yi + (out + quarter) * L, o2i);
+            store(yr + (out + quarter + half) * L, o3r);
+            store(yi + (out + quarter + half) * L, o3i);
+        }
+    }
+}
+
+// Radix-4 steps of a length-n transform, and one radix-2 pass first when
+// log2 n is odd.
+int step_count(int n)
+{
+    const int passes_total = std::countr_zero(static_cast<unsigned>(n));
+    return passes_total / 2 + passes_total % 2;
+}
+
+// The passes of a transform, out of place between the buffers `to` and
+// `spare` (2 * n * L doubles each, real parts first): the input is in the
+// one of them that makes the last step land in `to` (`to` itself when the
+// step count is even).
+template <class V>
+[[gnu::always_inline]] inline void passes(double* to, double* spare, int n,
+                                          const transform_tables& t)
+{
+    constexpr int L = lanes_of<V>;
+    const int steps = step_count(n);
+    int a = n / 2;
+    int b = 1;
+    double* src = steps % 2 == 0 ? to : spare;
+    for (int s = 0; s < steps; ++s) {
+        double* const dst = src == to ? spare : to;
+        if (s == 0 && std::countr_zero(static_cast<unsigned>(n)) % 2 == 1) {
+            radix2_pass<V>(src, src + n * L, dst, dst + n * L, n, a, b, t);
+            a /= 2;
+            b *= 2;
+        } else {
+            radix4_pass<V>(src, src + n * L, dst, dst + n * L, n, a, b, t);
+            a /= 4;
+            b *= 4;
+        }
+        src = dst;
+    }
+}
+
+// The buffer the input of passes<V>(to, spare, n, ...) goes in.
+double* first_buffer(double* to, double* spare, int n)
+{
+    return step_count(n) % 2 == 0 ? to : spare;
+}
+
+// Forward: the weights on the real operand read by `element` (lane values
+// of entry j), into the buffer from which the passes end in dst.
+template <class V, class Element>
+[[gnu::always_inline]] inline void forward(const Element& element, int n, double* dst,
+                                           double* scratch)
+{
+    constexpr int L = lanes_of<V>;
+    const transform_tables t = tables_of(forward_tables, n);
+    double* const first = first_buffer(dst, scratch, n);
+    const V zero = broadcast<V>(0.0);
+    for (int j = 0; j < n; ++j) {
+        const V xr = element(j);
+        const V xi = zero;
+        const V c = broadcast<V>(t.weight_re[j]);
+        const V s = broadcast<V>(t.weight_im[j]);
+        store(first + j * L, c * xr - s * xi);
+        store(first + (n + j) * L, c * xi + s * xr);
+    }
+    passes<V>(dst, scratch, n, t);
+}
+
+template <class V>
+struct strided_element {
+    const double* a;
+    int stride;
+    [[gnu::always_inline]] V operator()(int j) const
+    {
+        V v;
+        for (int k = 0; k < lanes_of<V>; ++k) {
+            v[k] = a[k * stride + j];
+        }
+        return v;
+    }
+};
+
+template <class V>
+struct batch_element {
+    const double* a;
+    [[gnu::always_inline]] V operator()(int j) const
+    {
+        return load<V>(a + j * lanes_of<V>);
+    }
+};
+
+// The division by n (a multiplication by 1/n, which for a power of two is
+// the same rounding of the same value), the inverse weights and
+// floor(v + 0.5) of every entry of the batch transform p, into the batch
+// array out; returns each lane's largest deviation, folded as the reference
+// folds it.
+template <class V, bool Exact>
+[[gnu::always_inline]] inline V round_into(const double* p, int n, double* out,
+                                           const transform_tables& t, mask_of<V>& outside)
+{
+    constexpr int L = lanes_of<V>;
+    const V scale = broadcast<V>(1.0 / n);
+    const V half = broadcast<V>(0.5);
+    V deviation = broadcast<V>(0.0);
+    for (int j = 0; j < n; ++j) {
+        const V pr = load<V>(p + j * L) * scale;
+        const V pi = load<V>(p + (n + j) * L) * scale;
+        const V c = broadcast<V>(t.weight_re[j]);
+        const V s = broadcast<V>(t.weight_im[j]);
+        const V vr = c * pr - s * pi;
+        const V vi = c * pi + s * pr;
+        V re;
+        V im;
+        if constexpr (Exact) {
+            re = exact_floor(vr + half);
+            im = exact_floor(vi + half);
+        } else {
+            re = quick_floor(vr + half, outside);
+            im = quick_floor(vi + half, outside);
+        }
+        const V d1 = abs_lanes(re - vr);
+        const V d2 = abs_lanes(im - vi);
+        deviation = select<V>(deviation >= d1, deviation, d1);
+        deviation = select<V>(deviation >= d2, deviation, d2);
+        store(out + j * L, im);
+        store(out + (n + j) * L, re);
+    }
+    return deviation;
+}
+
+// The pointwise product into out (used as a transform buffer), the inverse
+// passes ending in scratch, then the division by n, the inverse weights
+// and the rounding from scratch into out.
+template <class V>
+[[gnu::always_inline]] inline double product(const double* x, const double* y, int n, double* out,
+                                             double* scratch)
+{
+    constexpr int L = lanes_of<V>;
+    const transform_tables t = tables_of(inverse_tables, n);
+    double* const first = first_buffer(scratch, out, n);
+    for (int j = 0; j < n; ++j) {
+        const V xr = load<V>(x + j * L);
+        const V xi = load<V>(x + (n + j) * L);
+        const V yr = load<V>(y + j * L);
+        const V yi = load<V>(y + (n + j) * L);
+        store(first + j * L, yr * xr - yi * xi);
+        store(first + (n + j) * L, yr * xi + yi * xr);
+    }
+    passes<V>(scratch, out, n, t);
+
+    // Entry j: coefficient j - 1 in the imaginary part, n - 1 + j in the
+    // real part. Scratch is only read, so the rounding can run again with
+    // std::floor where the quick one does not reach.
+    mask_of<V> outside{};
+    V deviation = round_into<V, false>(scratch, n, out, t, outside);
+    bool any = false;
+    for (int k = 0; k < L; ++k) {
+        any = any || outside[k] != 0;
+    }
+    if (any) [[unlikely]] {
+        deviation = round_into<V, true>(scratch, n, out, t, outside);
+    }
+    double error = 0.0;
+    for (int k = 0; k < L; ++k) {
+        error = max2(error, deviation[k]);
+    }
+    return error;
+}
+
+// std::trunc of every lane of x, |x| < 2^51. Where the instruction set
+// converts vectors of doubles to 64-bit integers (AVX-512DQ), through that
+// conversion, which truncates; elsewhere as trunc_lanes. A zero takes the
+// sign of x either way, as std::trunc gives it.
+template <class V, bool Convert>
+[[gnu::always_inline]] inline V quotient_trunc(V x)
+{
+    if constexpr (Convert) {
+        static_assert(lanes_of<V> == 4);
+        using lane_int = long long __attribute__((vector_size(32)));
+        const V t = __builtin_convertvector(__builtin_convertvector(x, lane_int), V);
+        return std::bit_cast<V>(std::bit_cast<mask_of<V>>(t) | sign_bits(x));
+    } else {
+        return trunc_lanes(x);
+    }
+}
+
+// The state the normalization of one lane hands from element i to element
+// i - 1: the element above with the carry added (next), and the +-1 of the
+// range step (as masks).
+template <class V>
+struct carry_state {
+    V next;
+    mask_of<V> up;
+    mask_of<V> down;
+};
+
+// Element i of normalize_elements_reference, both passes at once: the carry
+// step (q = trunc(next / R), c = next - q * R, q added to the element
+// above) and then the range step of the element, which in the reference
+// runs after the whole carry pass but sees just this c, plus or minus the
+// one the range step below handed up; the element above meets its own
+// range step only after its carry step, so the order of every operation on
+// every value is the reference's.
+template <class V, bool Convert, bool Standard>
+[[gnu::always_inline]] inline void normalize_step(double* a, int i, V radix, V half,
+                                                  carry_state<V>& s)
+{
+    constexpr int L = lanes_of<V>;
+    const V one = broadcast<V>(1.0);
+    const V q = quotient_trunc<V, Convert>(s.next / radix);
+    const V c = s.next - q * radix;
+    const V v = select<V>(s.up, c + one, select<V>(s.down, c - one, c));
+    if constexpr (Standard) {
+        s.up = mask_of<V>{};
+        s.down = v < broadcast<V>(0.0);
+        store(a + i * L, select<V>(s.down, v + radix, v));
+    } else {
+        s.up = v > half;
+        s.down = v < -half;
+        store(a + i * L, select<V>(s.up, v - radix, select<V>(s.down, v + radix, v)));
+    }
+    s.next = load<V>(a + (i - 1) * L) + q;
+}
+
+template <class V>
+[[gnu::always_inline]] inline void finish_top(double* a, const carry_state<V>& s)
+{
+    const V one = broadcast<V>(1.0);
+    store(a, select<V>(s.up, s.next + one, select<V>(s.down, s.next - one, s.next)));
+}
+
+// normalize_elements_reference on every lane of a and, when b is not null,
+// of b, whose steps run interleaved with a's to overlap their chains.
+template <class V, bool Convert, bool Standard>
+[[gnu::always_inline]] inline void normalize_form(double* a, double* b, int count)
+{
+    constexpr int L = lanes_of<V>;
+    const V radix = broadcast<V>(element_radix);
+    const V half = broadcast<V>(element_radix / 2.0);
+    carry_state<V> sa{load<V>(a + (count - 1) * L), {}, {}};
+    if (b == nullptr) {
+        for (int i = count - 1; i >= 1; --i) {
+            normalize_step<V, Convert, Standard>(a, i, radix, half, sa);
+        }
+        finish_top(a, sa);
+        return;
+    }
+    carry_state<V> sb{load<V>(b + (count - 1) * L), {}, {}};
+    for (int i = count - 1; i >= 1; --i) {
+        normalize_step<V, Convert, Standard>(a, i, radix, half, sa);
+        normalize_step<V, Convert, Standard>(b, i, radix, half, sb);
+    }
+    finish_top(a, sa);
+    finish_top(b, sb);
+}
+
+template <class V, bool Convert>
+[[gnu::always_inline]] inline void normalize(double* a, double* b, int count)
+{
+    if (count <= 1) {
+        return;
+    }
+    if (digit_mode >= 0) {
+        normalize_form<V, Convert, true>(a, b, count);
+    } else {
+        normalize_form<V, Convert, false>(a, b, count);
+    }
+}
+
+template <class V>
+[[gnu::always_inline]] inline void add(const double* a, const double* b, double* c, int count)
+{
+    constexpr int L = lanes_of<V>;
+    for (int i = 0; i < count; ++i) {
+        store(c + i * L, load<V>(a + i * L) + load<V>(b + i * L));
+    }
+}
+
+template <class V>
+[[gnu::always_inline]] inline void scatter(const double* a, int count, double* dst, int stride)
+{
+    constexpr int L = lanes_of<V>;
+    for (int k = 0; k < L; ++k) {
+        double* const lane = dst + k * stride;
+        for (int i = 0; i < count; ++i) {
+            lane[i] = a[i * L + k];
+        }
+    }
+}
+
+// One entry point per routine and instruction path, four lanes on each:
+// the AVX-512 encoding (which also converts doubles to 64-bit integers,
+// for the normalization's truncation), AVX2, and the portable code (where
+// each operation is two SSE2 instructions). The operations are the same IEEE ones on
+// every path, one per lane (never FMA).
+static_assert(lanes_of<vec4> == fft_batch_lanes);
+[[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void forward_avx512(const double* a, int stride,
+                                                                      int n, double* dst,
+                                                                      double* scratch)
+{
+    forward<vec4>(strided_element<vec4>{a, stride}, n, dst, scratch);
+}
+
+[[gnu::target("avx2")]] void forward_avx2(const double* a, int stride, int n, double* dst,
+                                          double* scratch)
+{
+    forward<vec4>(strided_element<vec4>{a, stride}, n, dst, scratch);
+}
+
+void forward_portable(const double* a, int stride, int n, double* dst, double* scratch)
+{
+    forward<vec4>(strided_element<vec4>{a, stride}, n, dst, scratch);
+}
+
+[[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void forward_batch_avx512(const double* a, int n,
+                                                                            double* dst,
+                                                                            double* scratch)
+{
+    forward<vec4>(batch_element<vec4>{a}, n, dst, scratch);
+}
+
+[[gnu::target("avx2")]] void forward_batch_avx2(const double* a, int n, double* dst,
+                                                double* scratch)
+{
+    forward<vec4>(batch_element<vec4>{a}, n, dst, scratch);
+}
+
+void forward_batch_portable(const double* a, int n, double* dst, double* scratch)
+{
+    forward<vec4>(batch_element<vec4>{a}, n, dst, scratch);
+}
+
+[[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] double product_avx512(const double* x,
+                                                                        const double* y, int n,
+                                                                        double* out,
+                                                                        double* scratch)
+{
+    return product<vec4>(x, y, n, out, scratch);
+}
+
+[[gnu::target("avx2")]] double product_avx2(const double* x, const double* y, int n, double* out,
+                                            double* scratch)
+{
+    return product<vec4>(x, y, n, out, scratch);
+}
+
+double product_portable(const double* x, const double* y, int n, double* out, double* scratch)
+{
+    return product<vec4>(x, y, n, out, scratch);
+}
+
+[[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void normalize_avx512(double* a, double* b,
+                                                                        int count)
+{
+    normalize<vec4, true>(a, b, count);
+}
+
+[[gnu::target("avx2")]] void normalize_avx2(double* a, double* b, int count)
+{
+    normalize<vec4, false>(a, b, count);
+}
+
+void normalize_portable(double* a, double* b, int count)
+{
+    normalize<vec4, false>(a, b, count);
+}
+
+bool wide()
+{
+    return fft_fast_path_in_use() == fft_fast_path::avx512;
+}
+
+bool avx2()
+{
+    return fft_fast_path_in_use() == fft_fast_path::avx2;
+}
+
+}  // namespace
+
+void fft_batch_forward(const double* a, int stride, int n, double* dst, double* scratch)
+{
+    build_tables(n);
+    if (wide()) {
+        forward_avx512(a, stride, n, dst, scratch);
+    } else if (avx2()) {
+        forward_avx2(a, stride, n, dst, scratch);
+    } else {
+        forward_portable(a, stride, n, dst, scratch);
+    }
+}
+
+void fft_batch_forward_batch(const double* a, int n, double* dst, double* scratch)
+{
+    build_tables(n);
+    if (wide()) {
+        forward_batch_avx512(a, n, dst, scratch);
+    } else if (avx2()) {
+        forward_batch_avx2(a, n, dst, scratch);
+    } else {
+        forward_batch_portable(a, n, dst, scratch);
+    }
+}
+
+double fft_batch_product(const double* x, const double* y, int n, double* out, double* scratch)
+{
+    build_tables(n);
+    if (wide()) {
+        return product_avx512(x, y, n, out, scratch);
+    }
+    if (avx2()) {
+        return product_avx2(x, y, n, out, scratch);
+    }
+    return product_portable(x, y, n, out, scratch);
+}
+
+void fft_batch_normalize(double* a, int count)
+{
+    fft_batch_normalize_two(a, nullptr, count);
+}
+
+void fft_batch_normalize_two(double* a, double* b, int count)
+{
+    if (wide()) {
+        normalize_avx512(a, b, count);
+    } else if (avx2()) {
+        normalize_avx2(a, b, count);
+    } else {
+        normalize_portable(a, b, count);
+    }
+}
+
+void fft_batch_add(const double* a, const double* b, double* c, int count)
+{
+    add<vec4>(a, b, c, count);
+}
+
+void fft_batch_scatter(const double* a, int count, double* dst, int stride)
+{
+    scatter<vec4>(a, count, dst, stride);
+}

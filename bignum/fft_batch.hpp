@@ -1,0 +1,61 @@
+// Products side by side: a batch runs `lanes` products of the same length n
+// at once, product k in lane k of every vector, so that each lane goes
+// through exactly the operations of mul_elements_fft_reference
+// (fft_multiply.hpp) on its own operands, with the same tables (built here
+// with the reference's own expressions), and so gives its results bit for
+// bit. The product tree of the arctangent has thousands of short products
+// per level, all of one length; side by side they need no shuffles and
+// their loop and call overhead is shared.
+//
+// Batch arrays. A batch array of `count` entries holds entry t of lane k at
+// [t * lanes + k]. A batch transform of length n is two batch arrays of n
+// entries, the real parts and then the imaginary parts: 2 * n * lanes
+// doubles. `lanes` is fft_batch_lanes throughout.
+//
+// Every routine takes n, a power of two from 2 to fft_batch_max_length, and
+// uses the instruction path the fast product uses (fft_fast.hpp).
+#pragma once
+
+// Products a batch runs at once. Eight-lane vectors would halve the
+// instructions, but on this code they ran at half the speed per lane (the
+// batch buffers double too).
+inline constexpr int fft_batch_lanes = 4;
+
+// The longest length the program runs in batches. A batch's buffers grow
+// with the lanes, and past 256 elements they no longer stay in the
+// first-level cache: a tree level of 512-element products already takes as
+// long side by side as one by one with the tiled transforms of fft_fast.hpp.
+inline constexpr int fft_batch_max_length = 256;
+
+// Lane k of dst = the forward weighted transform of the element array
+// a + k * stride (n elements; stride 0 puts the same array in every lane).
+// scratch: 2 * n * lanes doubles, overlapping neither a nor dst.
+void fft_batch_forward(const double* a, int stride, int n, double* dst, double* scratch);
+
+// The same for operands given as a batch array of n entries.
+void fft_batch_forward_batch(const double* a, int n, double* dst, double* scratch);
+
+// out = for each lane, the 2n product coefficients of the operands whose
+// transforms are x (the first operand's) and y, rounded, in the order
+// mul_elements_fft leaves them before its normalization (out[0] = 0, then
+// the coefficients most significant first): a batch array of 2n entries.
+// Returns the largest rounding error of all lanes. scratch: 2 * n * lanes
+// doubles; x and y are not changed and may be the same; out and scratch
+// overlap neither them nor each other.
+double fft_batch_product(const double* x, const double* y, int n, double* out, double* scratch);
+
+// Each lane of the batch array a (count entries) normalized as
+// normalize_elements_reference normalizes one array, in the form
+// digit_mode selects.
+void fft_batch_normalize(double* a, int count);
+
+// The same for two batch arrays at once (b may be null), faster than one
+// after the other: a and b must not overlap.
+void fft_batch_normalize_two(double* a, double* b, int count);
+
+// c = a + b entry by entry over a batch array of count entries (c may be a
+// or b).
+void fft_batch_add(const double* a, const double* b, double* c, int count);
+
+// dst + k * stride receives the count entries of lane k of the batch array a.
+void fft_batch_scatter(const double* a, int count, double* dst, int stride);

@@ -1,0 +1,404 @@
+// Products side by side against the reference product, bit for bit: every
+// lane of a batch, its operands read from strided arrays (stride 0: the
+// same operand in every lane) or from a batch array, must give the
+// reference's rounded coefficients, normalized elements and rounding error,
+// on every instruction path, at every length a batch takes, in both digit
+// forms. The lane-wise normalization is checked against the reference
+// normalization on its own, including carries that run the whole array,
+// and a merge level of the arctangent's tree run side by side is checked
+// against the same level one product at a time.
+#include "bignum/fft_batch.hpp"
+#include "bignum/fft_fast.hpp"
+#include "bignum/fft_multiply.hpp"
+#include "bignum/long_number.hpp"
+#include "drm/atan_drm.hpp"
+#include "support/digit_globals.hpp"
+#include "support/fft_fast_compare.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int lanes = fft_batch_lanes;
+
+struct path_case {
+    fft_fast_path path;
+    const char* label;
+};
+
+const path_case paths[] = {
+    {fft_fast_path::portable, "portable"},
+    {fft_fast_path::avx2, "avx2"},
+    {fft_fast_path::avx512, "avx512"},
+};
+
+void PrintTo(const path_case& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class FftBatchTest : public DigitGlobalsTest, public ::testing::WithParamInterface<path_case> {
+protected:
+    void SetUp() override
+    {
+        DigitGlobalsTest::SetUp();
+        set_fft_fast_path(GetParam().path);
+    }
+    void TearDown() override
+    {
+        set_fft_fast_path(fft_fast_path::automatic);
+        DigitGlobalsTest::TearDown();
+    }
+};
+
+// Lane k of a batch array of count entries.
+std::vector<double> lane_of(const std::vector<double>& batch, int count, int k)
+{
+    std::vector<double> lane(static_cast<std::size_t>(count));
+    for (int t = 0; t < count; ++t) {
+        lane[t] = batch[static_cast<std::size_t>(t) * lanes + k];
+    }
+    return lane;
+}
+
+std::string first_difference(const std::vector<double>& got, const std::vector<double>& want)
+{
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        if (bits(got[i]) != bits(want[i])) {
+            return "entry " + std::to_string(i) + " = |" + exact(got[i]) + "| want |" +
+                   exact(want[i]) + "|";
+        }
+    }
+    return {};
+}
+
+// One batch of products: the operands of lane k are a + k * n and
+// b + k * n (each lane with its own pattern), or the first operand in
+// every lane (stride 0), or the second operand taken from a batch array.
+enum class layout { strided, shared_first, batch_second };
+
+std::string compare_batch(int n, double radix, int mode, layout how, std::uint64_t seed)
+{
+    element_radix = radix;
+    digit_mode = mode;
+    std::mt19937_64 rng(seed);
+    const pattern lane_patterns[] = {pattern::random, pattern::high, pattern::alternating,
+                                     pattern::runs, pattern::low, pattern::zeros};
+    std::vector<double> a(static_cast<std::size_t>(n) * lanes);
+    std::vector<double> b(static_cast<std::size_t>(n) * lanes);
+    for (int k = 0; k < lanes; ++k) {
+        const pattern p = lane_patterns[(k + seed) % std::size(lane_patterns)];
+        fill(p, a.data() + k * n, n, radix, mode, rng);
+        fill(pattern::random, b.data() + k * n, n, radix, mode, rng);
+    }
+    const int a_stride = how == layout::shared_first ? 0 : n;
+    std::vector<double> b_batch(static_cast<std::size_t>(n) * lanes);
+    for (int k = 0; k < lanes; ++k) {
+        for (int t = 0; t < n; ++t) {
+            b_batch[static_cast<std::size_t>(t) * lanes + k] = b[k * n + t];
+        }
+    }
+
+    const std::size_t size = 2 * static_cast<std::size_t>(n) * lanes;
+    std::vector<double> x(size), y(size), scratch(size), out(size + 1, guard);
+    fft_batch_forward(a.data(), a_stride, n, x.data(), scratch.data());
+    if (how == layout::batch_second) {
+        fft_batch_forward_batch(b_batch.data(), n, y.data(), scratch.data());
+    } else {
+        fft_batch_forward(b.data(), n, n, y.data(), scratch.data());
+    }
+    const std::vector<double> x_before = x;
+    const std::vector<double> y_before = y;
+    const double got_error = fft_batch_product(x.data(), y.data(), n, out.data(), scratch.data());
+    if (out[size] != guard) {
+        return "wrote past the batch array";
+    }
+    if (x != x_before || y != y_before) {
+        return "changed an operand transform";
+    }
+    fft_batch_normalize(out.data(), 2 * n);
+
+    double want_error = 0.0;
+    std::vector<double> want(2 * static_cast<std::size_t>(n));
+    std::vector<double> work(6 * static_cast<std::size_t>(n));
+    for (int k = 0; k < lanes; ++k) {
+        want_error = max2(want_error, mul_elements_fft_reference(a.data() + k * a_stride,
+                                                                 b.data() + k * n, want.data(), n,
+                                                                 work.data()));
+        const std::string diff = first_difference(lane_of(out, 2 * n, k), want);
+        if (!diff.empty()) {
+            return "lane " + std::to_string(k) + ": " + diff;
+        }
+    }
+    if (bits(got_error) != bits(want_error)) {
+        return "rounding error |" + exact(got_error) + "| want |" + exact(want_error) + "|";
+    }
+    return {};
+}
+
+TEST_P(FftBatchTest, EveryLaneIsTheReferenceProduct)
+{
+    const digit_form forms[] = {{"balanced", -1}, {"standard", 1}};
+    const double radices[] = {19683.0, 100000.0, 456976.0};
+    const layout layouts[] = {layout::strided, layout::shared_first, layout::batch_second};
+    int failures = 0;
+    for (int n = 2; n <= fft_batch_max_length; n *= 2) {
+        for (const digit_form& form : forms) {
+            for (const double radix : radices) {
+                for (const layout how : layouts) {
+                    const std::uint64_t seed = 7919ULL * static_cast<std::uint64_t>(n) +
+                                               static_cast<std::uint64_t>(how) +
+                                               static_cast<std::uint64_t>(radix);
+                    const std::string diff = compare_batch(n, radix, form.mode, how, seed);
+                    if (!diff.empty() && ++failures <= 10) {
+                        ADD_FAILURE() << "n = " << n << ", " << form.label << ", R = " << radix
+                                      << ", layout " << static_cast<int>(how) << ", seed "
+                                      << seed << ": " << diff;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// Elements of 2^26 make coefficients past 2^51, where the quick rounding
+// hands over to std::floor, and past 2^53, where the products are no longer
+// exact: the lanes must still be the reference's, whatever it gives.
+TEST_P(FftBatchTest, HugeCoefficientsRoundAsTheReference)
+{
+    for (int n = 2; n <= fft_batch_max_length; n *= 2) {
+        element_radix = 100000.0;
+        digit_mode = -1;
+        const std::size_t size = 2 * static_cast<std::size_t>(n) * lanes;
+        std::vector<double> a(static_cast<std::size_t>(n) * lanes, 67108864.0);
+        std::vector<double> x(size), scratch(size), out(size);
+        for (int k = 0; k < lanes; ++k) {
+            a[k * n] = -67108863.0 * k;  // a different operand in each lane
+        }
+        fft_batch_forward(a.data(), n, n, x.data(), scratch.data());
+        const double got_error = fft_batch_product(x.data(), x.data(), n, out.data(),
+                                                   scratch.data());
+        double want_error = 0.0;
+        std::vector<double> want(2 * static_cast<std::size_t>(n));
+        std::vector<double> work(6 * static_cast<std::size_t>(n));
+        for (int k = 0; k < lanes; ++k) {
+            // Unnormalized lanes: the reference normalizes its own output,
+            // so the batch array is compared after the same normalization.
+            want_error = max2(want_error, mul_elements_fft_reference(a.data() + k * n,
+                                                                     a.data() + k * n,
+                                                                     want.data(), n,
+                                                                     work.data()));
+            std::vector<double> lane = lane_of(out, 2 * n, k);
+            normalize_elements_reference(lane.data(), 2 * n);
+            EXPECT_EQ(first_difference(lane, want), "") << "n = " << n << ", lane " << k;
+        }
+        EXPECT_EQ(bits(got_error), bits(want_error)) << "n = " << n;
+    }
+}
+
+// The normalization of every lane, alone and two arrays at once, against
+// the reference's: product-like random entries, long carry runs (all R - 1
+// after a carry, all -R/2), entries at the range ends, a negative top.
+TEST_P(FftBatchTest, NormalizationIsTheReferences)
+{
+    std::mt19937_64 rng(20261212);
+    const digit_form forms[] = {{"balanced", -1}, {"standard", 1}};
+    for (const double radix : {19683.0, 100000.0, 177147.0}) {
+        for (const digit_form& form : forms) {
+            element_radix = radix;
+            digit_mode = form.mode;
+            for (const int count : {1, 2, 3, 8, 31, 512}) {
+                SCOPED_TRACE("R = " + std::to_string(radix) + ", " + form.label + ", count " +
+                             std::to_string(count));
+                const std::size_t size = static_cast<std::size_t>(count) * lanes;
+                std::vector<double> a(size), b(size);
+                std::uniform_int_distribution<long long> big(-(1LL << 52), 1LL << 52);
+                for (std::size_t i = 0; i < size; ++i) {
+                    const int k = static_cast<int>(i % lanes);
+                    const double r = static_cast<double>(big(rng) >> (k * 11));
+                    switch (k) {
+                    case 0: a[i] = r; break;
+                    case 1: a[i] = static_cast<int>(i / lanes) == count - 1 ? radix : radix - 1.0; break;  // a carry runs up
+                    case 2: a[i] = std::floor(radix / 2.0) * ((i / lanes) % 2 == 0 ? 1 : -1); break;
+                    default: a[i] = -std::floor(radix / 2.0) - 1.0; break;
+                    }
+                    b[i] = static_cast<double>(big(rng) >> 20);
+                }
+                a[size - 1] = radix;  // the bottom entry of the last lane carries
+                std::vector<double> want_a = a;
+                std::vector<double> want_b = b;
+                for (int k = 0; k < lanes; ++k) {
+                    for (std::vector<double>* v : {&want_a, &want_b}) {
+                        std::vector<double> lane = lane_of(*v, count, k);
+                        normalize_elements_reference(lane.data(), count);
+                        for (int t = 0; t < count; ++t) {
+                            (*v)[static_cast<std::size_t>(t) * lanes + k] = lane[t];
+                        }
+                    }
+                }
+                std::vector<double> alone = a;
+                fft_batch_normalize(alone.data(), count);
+                EXPECT_EQ(first_difference(alone, want_a), "") << "alone";
+                fft_batch_normalize_two(a.data(), b.data(), count);
+                EXPECT_EQ(first_difference(a, want_a), "") << "first of two";
+                EXPECT_EQ(first_difference(b, want_b), "") << "second of two";
+            }
+        }
+    }
+}
+
+TEST_P(FftBatchTest, AddAndScatter)
+{
+    const int count = 5;
+    std::vector<double> a(count * lanes), b(count * lanes), c(count * lanes);
+    for (int i = 0; i < count * lanes; ++i) {
+        a[i] = i;
+        b[i] = -2.0 * i + 1.0;
+    }
+    fft_batch_add(a.data(), b.data(), c.data(), count);
+    const int stride = count + 2;
+    std::vector<double> dst(static_cast<std::size_t>(stride) * lanes, guard);
+    fft_batch_scatter(c.data(), count, dst.data(), stride);
+    for (int k = 0; k < lanes; ++k) {
+        for (int t = 0; t < stride; ++t) {
+            const double want = t < count ? -(t * lanes + k) + 1.0 : guard;
+            EXPECT_EQ(dst[k * stride + t], want) << "lane " << k << ", entry " << t;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FftBatchTest, ::testing::ValuesIn(paths),
+                         [](const ::testing::TestParamInfo<path_case>& p) {
+                             return std::string(p.param.label);
+                         });
+
+// The leaves of the terms c .. c + n/4 - 1 laid out as a step lays them out.
+void lay_out_leaves(long x, int n, long c)
+{
+    fill_elements(0, drm_num + 1, n);
+    fill_elements(0, drm_den + 1, n);
+    for (int t = 1; t <= n / 4; ++t) {
+        const long k = c + t - 1;
+        drm_num[4 * t] = k % 2 == 0 ? 1.0 : -1.0;
+        drm_den[4 * t] = static_cast<double>(2 * k + 1);
+        normalize_elements(drm_den + 4 * t - 3, 4);
+    }
+    fill_elements(0, work_t + 1, 4);
+    work_t[4] = static_cast<double>(x * x);
+    normalize_elements(work_t + 1, 4);
+}
+
+struct level_result {
+    std::vector<double> num;
+    std::vector<double> den;
+    std::vector<double> power;
+    double error;
+    std::string console;
+};
+
+level_result run_level(int m, int pairs, int n)
+{
+    level_result r;
+    std::fflush(stdout);
+    ::testing::internal::CaptureStdout();
+    r.error = drm_merge_level(m, pairs);
+    std::fflush(stdout);
+    r.console = ::testing::internal::GetCapturedStdout();
+    r.num.assign(drm_num + 1, drm_num + 1 + n);
+    r.den.assign(drm_den + 1, drm_den + 1 + n);
+    r.power.assign(work_t + 1, work_t + 1 + 2 * m);
+    return r;
+}
+
+// The same level one product at a time: the level with a single pair run
+// once per pair, on a copy whose other windows do not matter.
+level_result level_one_by_one(int m, int pairs, int n)
+{
+    const std::vector<double> num(drm_num + 1, drm_num + 1 + n);
+    const std::vector<double> den(drm_den + 1, drm_den + 1 + n);
+    const std::vector<double> power(work_t + 1, work_t + 1 + m);
+    level_result r;
+    r.error = 0.0;
+    for (int p = 0; p < pairs; ++p) {
+        fill_elements(0, drm_num + 1, n);
+        fill_elements(0, drm_den + 1, n);
+        copy_elements(num.data() + 2 * m * p, drm_num + 1, 2 * m);
+        copy_elements(den.data() + 2 * m * p, drm_den + 1, 2 * m);
+        copy_elements(power.data(), work_t + 1, m);
+        const level_result one = run_level(m, 1, 2 * m);
+        r.error = max2(r.error, one.error);
+        r.console += one.console;
+        r.num.insert(r.num.end(), one.num.begin(), one.num.end());
+        r.den.insert(r.den.end(), one.den.begin(), one.den.end());
+        r.power = one.power;
+    }
+    return r;
+}
+
+class MergeSideBySideTest : public DigitGlobalsTest {};
+
+// Levels of the tree with enough pairs to run side by side give the windows,
+// the next power, the error and the console of the same pairs merged one at
+// a time, including the window-overflow line of every pair.
+TEST_F(MergeSideBySideTest, SameWindowsAsOnePairAtATime)
+{
+    struct level_case {
+        double radix;
+        long x;
+        long c;
+        int n;
+        int m;
+        bool overflow;
+    };
+    const level_case cases[] = {
+        {100000.0, 5, 0, 64, 4, false},
+        {100000.0, 239, 24992, 256, 8, false},
+        {19683.0, 110443, 131072, 1024, 16, false},
+        {456976.0, 57, 64, 4096, 64, false},
+        {100000.0, 5, 0, 64, 4, true},
+    };
+    for (const level_case& c : cases) {
+        SCOPED_TRACE("R = " + std::to_string(c.radix) + ", x = " + std::to_string(c.x) +
+                     ", m = " + std::to_string(c.m));
+        use_digits(c.radix, true);
+        lay_out_leaves(c.x, c.n, c.c);
+        // Earlier levels one by one, so that the level under test starts
+        // from real blocks.
+        int pairs = c.n / 8;
+        for (int m = 4; m < c.m; m *= 2, pairs /= 2) {
+            drm_merge_level(m, pairs);
+        }
+        ASSERT_GE(pairs, fft_batch_lanes);
+        if (c.overflow) {
+            work_t[1] = 50000.0;  // X = R^3 / 2: X * Q_R overflows every window
+            work_t[4] = 0.0;
+        }
+        const std::vector<double> num(drm_num + 1, drm_num + 1 + c.n);
+        const std::vector<double> den(drm_den + 1, drm_den + 1 + c.n);
+        const std::vector<double> power(work_t + 1, work_t + 1 + c.m);
+        const level_result side_by_side = run_level(c.m, pairs, c.n);
+        copy_elements(num.data(), drm_num + 1, c.n);
+        copy_elements(den.data(), drm_den + 1, c.n);
+        copy_elements(power.data(), work_t + 1, c.m);
+        const level_result one_by_one = level_one_by_one(c.m, pairs, c.n);
+        EXPECT_EQ(first_difference(side_by_side.num, one_by_one.num), "") << "numerators";
+        EXPECT_EQ(first_difference(side_by_side.den, one_by_one.den), "") << "denominators";
+        EXPECT_EQ(side_by_side.power, one_by_one.power);
+        EXPECT_EQ(bits(side_by_side.error), bits(one_by_one.error));
+        EXPECT_EQ(side_by_side.console, one_by_one.console);
+        std::string lines;
+        for (int p = 0; p < pairs; ++p) {
+            lines += " ** Error Stop \n";
+        }
+        EXPECT_EQ(side_by_side.console, c.overflow ? lines : "");
+    }
+}
+
+}  // namespace
