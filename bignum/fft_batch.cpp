@@ -19,6 +19,9 @@
 namespace {
 
 constexpr int max_length = fft_batch_max_length;
+// Normalizations interleaved at most: four carry chains hide the latency
+// of one; more would only crowd the registers.
+constexpr int max_interleaved = 4;
 static_assert(std::has_single_bit(static_cast<unsigned>(max_length)));
 constexpr int max_level = std::countr_zero(static_cast<unsigned>(max_length));
 
@@ -506,41 +509,55 @@ template <class V>
     store(a, select<V>(s.up, s.next + one, select<V>(s.down, s.next - one, s.next)));
 }
 
-// normalize_elements_reference on every lane of a and, when b is not null,
-// of b, whose steps run interleaved with a's to overlap their chains.
-template <class V, bool Convert, bool Standard>
-[[gnu::always_inline]] inline void normalize_form(double* a, double* b, int count)
+// normalize_elements_reference on every lane of the K arrays a[0..K-1],
+// their steps interleaved element by element, so that the K carry chains
+// (each one a division and a truncation per element) overlap.
+template <class V, bool Convert, bool Standard, int K>
+[[gnu::always_inline]] inline void normalize_form(double* const* a, int count)
 {
     constexpr int L = lanes_of<V>;
     const V radix = broadcast<V>(element_radix);
     const V half = broadcast<V>(element_radix / 2.0);
-    carry_state<V> sa{load<V>(a + (count - 1) * L), {}, {}};
-    if (b == nullptr) {
-        for (int i = count - 1; i >= 1; --i) {
-            normalize_step<V, Convert, Standard>(a, i, radix, half, sa);
-        }
-        finish_top(a, sa);
-        return;
+    carry_state<V> state[K];
+    for (int k = 0; k < K; ++k) {
+        state[k].next = load<V>(a[k] + (count - 1) * L);
+        state[k].up = mask_of<V>{};
+        state[k].down = mask_of<V>{};
     }
-    carry_state<V> sb{load<V>(b + (count - 1) * L), {}, {}};
     for (int i = count - 1; i >= 1; --i) {
-        normalize_step<V, Convert, Standard>(a, i, radix, half, sa);
-        normalize_step<V, Convert, Standard>(b, i, radix, half, sb);
+        for (int k = 0; k < K; ++k) {
+            normalize_step<V, Convert, Standard>(a[k], i, radix, half, state[k]);
+        }
     }
-    finish_top(a, sa);
-    finish_top(b, sb);
+    for (int k = 0; k < K; ++k) {
+        finish_top(a[k], state[k]);
+    }
+}
+
+template <class V, bool Convert, int K>
+[[gnu::always_inline]] inline void normalize_k(double* const* a, int count)
+{
+    if (digit_mode >= 0) {
+        normalize_form<V, Convert, true, K>(a, count);
+    } else {
+        normalize_form<V, Convert, false, K>(a, count);
+    }
 }
 
 template <class V, bool Convert>
-[[gnu::always_inline]] inline void normalize(double* a, double* b, int count)
+[[gnu::always_inline]] inline void normalize(double* const* a, int arrays, int count)
 {
     if (count <= 1) {
         return;
     }
-    if (digit_mode >= 0) {
-        normalize_form<V, Convert, true>(a, b, count);
-    } else {
-        normalize_form<V, Convert, false>(a, b, count);
+    for (; arrays >= max_interleaved; arrays -= max_interleaved, a += max_interleaved) {
+        normalize_k<V, Convert, max_interleaved>(a, count);
+    }
+    switch (arrays) {
+    case 3: normalize_k<V, Convert, 3>(a, count); break;
+    case 2: normalize_k<V, Convert, 2>(a, count); break;
+    case 1: normalize_k<V, Convert, 1>(a, count); break;
+    default: break;
     }
 }
 
@@ -626,20 +643,20 @@ double product_portable(const double* x, const double* y, int n, double* out, do
     return product<vec4>(x, y, n, out, scratch);
 }
 
-[[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void normalize_avx512(double* a, double* b,
-                                                                        int count)
+[[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void normalize_avx512(double* const* a,
+                                                                        int arrays, int count)
 {
-    normalize<vec4, true>(a, b, count);
+    normalize<vec4, true>(a, arrays, count);
 }
 
-[[gnu::target("avx2")]] void normalize_avx2(double* a, double* b, int count)
+[[gnu::target("avx2")]] void normalize_avx2(double* const* a, int arrays, int count)
 {
-    normalize<vec4, false>(a, b, count);
+    normalize<vec4, false>(a, arrays, count);
 }
 
-void normalize_portable(double* a, double* b, int count)
+void normalize_portable(double* const* a, int arrays, int count)
 {
-    normalize<vec4, false>(a, b, count);
+    normalize<vec4, false>(a, arrays, count);
 }
 
 bool wide()
@@ -692,17 +709,17 @@ double fft_batch_product(const double* x, const double* y, int n, double* out, d
 
 void fft_batch_normalize(double* a, int count)
 {
-    fft_batch_normalize_two(a, nullptr, count);
+    fft_batch_normalize_each(&a, 1, count);
 }
 
-void fft_batch_normalize_two(double* a, double* b, int count)
+void fft_batch_normalize_each(double* const* a, int arrays, int count)
 {
     if (wide()) {
-        normalize_avx512(a, b, count);
+        normalize_avx512(a, arrays, count);
     } else if (avx2()) {
-        normalize_avx2(a, b, count);
+        normalize_avx2(a, arrays, count);
     } else {
-        normalize_portable(a, b, count);
+        normalize_portable(a, arrays, count);
     }
 }
 

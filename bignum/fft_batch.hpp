@@ -49,9 +49,9 @@ double fft_batch_product(const double* x, const double* y, int n, double* out, d
 // digit_mode selects.
 void fft_batch_normalize(double* a, int count);
 
-// The same for two batch arrays at once (b may be null), faster than one
-// after the other: a and b must not overlap.
-void fft_batch_normalize_two(double* a, double* b, int count);
+// The same for the batch arrays a[0..arrays-1] (count entries each, no two
+// overlapping), faster than one after the other.
+void fft_batch_normalize_each(double* const* a, int arrays, int count);
 
 // c = a + b entry by entry over a batch array of count entries (c may be a
 // or b).

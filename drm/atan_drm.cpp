@@ -79,64 +79,101 @@ void print_window_overflow()
     std::printf(" ** Error Stop \n");
 }
 
-// drm_merge_level with `lanes` pairs side by side (fft_batch.hpp): the same
-// products, sums and copies pair by pair, so the same windows and the same
-// errors; the overflow lines of a batch's pairs come out in pair order, as
-// nothing else is printed in between. The batch buffers lie in fft_work;
-// work_u is not used.
+// drm_merge_level with `lanes` pairs side by side (fft_batch.hpp), and two
+// such batches at a time where the level has the pairs, so that four
+// normalizations run interleaved: the same products, sums and copies pair
+// by pair, so the same windows and the same errors; the overflow lines of
+// the pairs come out in pair order, as nothing else is printed in between.
+// The batch buffers lie in fft_work; work_u is used only by the squaring.
+constexpr int batches_at_once = 2;
+constexpr int batch_buffers = 4 + 5 * batches_at_once;
+
 double merge_level_side_by_side(int m, int pairs, int lanes)
 {
     const int size = 2 * m * lanes;  // one batch transform, or a batch array of 2m entries
-    double* const power = fft_work;  // X^(m/4) in every lane
-    double* const right_den = power + size;
-    double* const left_den = right_den + size;
-    double* const first = left_den + size;  // operand transforms
-    double* const second = first + size;
-    double* const shifted = second + size;     // X^(m/4) * Q_R
-    double* const left_part = shifted + size;  // P_L times the lower half of that
-    double* const sum = left_part + size;      // Q_L * Q_R; P_R * Q_L, then P
-    double* const scratch = sum + size;
+    double* next_buffer = fft_work;
+    const auto take = [&] {
+        double* const buffer = next_buffer;
+        next_buffer += size;
+        return buffer;
+    };
+    double* const power = take();  // X^(m/4) in every lane
+    double* const first = take();  // operand transforms
+    double* const second = take();
+    double* const scratch = take();
+    struct batch {
+        double* right_den;
+        double* left_den;
+        double* shifted;    // X^(m/4) * Q_R
+        double* left_part;  // P_L times the lower half of that
+        double* sum;        // Q_L * Q_R; P_R * Q_L, then P
+        int k;              // the left window of the batch's first pair
+    };
+    batch group[batches_at_once];
+    for (batch& b : group) {
+        b = {take(), take(), take(), take(), take(), 0};
+    }
 
     fft_batch_forward(work_t + 1, 0, m, power, scratch);
     const int pair_width = 2 * m;
+    const int batch_width = lanes * pair_width;
     double error = 0.0;
-    for (int p = 0; p < pairs; p += lanes) {
-        const int k = 1 + p * pair_width;
-        const int j = k + m;
-        fft_batch_forward(drm_den + j, pair_width, m, right_den, scratch);
-        fft_batch_forward(drm_den + k, pair_width, m, left_den, scratch);
+    for (int p = 0; p < pairs;) {
+        const int count = pairs - p >= batches_at_once * lanes ? batches_at_once : 1;
 
-        // X^(m/4) * Q_R and Q = Q_L * Q_R, normalized together. The
-        // denominators have been read, so Q can go over its windows now.
-        double e1 = fft_batch_product(power, right_den, m, shifted, scratch);
-        double e2 = fft_batch_product(left_den, right_den, m, sum, scratch);
-        error = max3(error, e1, e2);
-        fft_batch_normalize_two(shifted, sum, 2 * m);
-        fft_batch_scatter(sum, 2 * m, drm_den + k, pair_width);
-        for (int lane = 0; lane < lanes; ++lane) {
-            if (shifted[(m - 1) * lanes + lane] != 0.0) {
-                print_window_overflow();
+        // X^(m/4) * Q_R and Q = Q_L * Q_R. The denominators have been read
+        // once their transforms are made, so Q can go over its windows.
+        for (int g = 0; g < count; ++g) {
+            batch& b = group[g];
+            b.k = 1 + p * pair_width + g * batch_width;
+            fft_batch_forward(drm_den + b.k + m, pair_width, m, b.right_den, scratch);
+            fft_batch_forward(drm_den + b.k, pair_width, m, b.left_den, scratch);
+            const double e1 = fft_batch_product(power, b.right_den, m, b.shifted, scratch);
+            const double e2 = fft_batch_product(b.left_den, b.right_den, m, b.sum, scratch);
+            error = max3(error, e1, e2);
+        }
+        double* const first_normalized[] = {group[0].shifted, group[0].sum, group[1].shifted,
+                                            group[1].sum};
+        fft_batch_normalize_each(first_normalized, 2 * count, 2 * m);
+        for (int g = 0; g < count; ++g) {
+            const batch& b = group[g];
+            fft_batch_scatter(b.sum, 2 * m, drm_den + b.k, pair_width);
+            for (int lane = 0; lane < lanes; ++lane) {
+                if (b.shifted[(m - 1) * lanes + lane] != 0.0) {
+                    print_window_overflow();
+                }
             }
         }
 
         // P = P_R * Q_L + P_L * (the lower half of X^(m/4) * Q_R).
-        fft_batch_forward(drm_num + k, pair_width, m, first, scratch);
-        fft_batch_forward_batch(shifted + m * lanes, m, second, scratch);
-        e1 = fft_batch_product(first, second, m, left_part, scratch);
-        fft_batch_forward(drm_num + j, pair_width, m, first, scratch);
-        e2 = fft_batch_product(first, left_den, m, sum, scratch);
-        error = max3(error, e1, e2);
-        fft_batch_normalize_two(sum, left_part, 2 * m);
-        fft_batch_add(sum, left_part, sum, 2 * m);
-        fft_batch_normalize(sum, 2 * m);
-        fft_batch_scatter(sum, 2 * m, drm_num + k, pair_width);
+        for (int g = 0; g < count; ++g) {
+            const batch& b = group[g];
+            fft_batch_forward(drm_num + b.k, pair_width, m, first, scratch);
+            fft_batch_forward_batch(b.shifted + m * lanes, m, second, scratch);
+            const double e1 = fft_batch_product(first, second, m, b.left_part, scratch);
+            fft_batch_forward(drm_num + b.k + m, pair_width, m, first, scratch);
+            const double e2 = fft_batch_product(first, b.left_den, m, b.sum, scratch);
+            error = max3(error, e1, e2);
+        }
+        double* const parts[] = {group[0].sum, group[0].left_part, group[1].sum,
+                                 group[1].left_part};
+        fft_batch_normalize_each(parts, 2 * count, 2 * m);
+        for (int g = 0; g < count; ++g) {
+            fft_batch_add(group[g].sum, group[g].left_part, group[g].sum, 2 * m);
+        }
+        double* const sums[] = {group[0].sum, group[1].sum};
+        fft_batch_normalize_each(sums, count, 2 * m);
+        for (int g = 0; g < count; ++g) {
+            fft_batch_scatter(group[g].sum, 2 * m, drm_num + group[g].k, pair_width);
+        }
+        p += count * lanes;
     }
 
     copy_elements(work_t + 1, work_u + 1, m);
     return max2(error, mul_elements_fft(work_u + 1, work_u + 1, work_t + 1, m, fft_work));
 }
 
-static_assert(9 * 2 * fft_batch_max_length * fft_batch_lanes <= 6 * array_elements,
+static_assert(batch_buffers * 2 * fft_batch_max_length * fft_batch_lanes <= 6 * array_elements,
               "the batch buffers of the longest batch fit in fft_work");
 
 }  // namespace

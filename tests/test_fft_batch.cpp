@@ -246,9 +246,22 @@ TEST_P(FftBatchTest, NormalizationIsTheReferences)
                 std::vector<double> alone = a;
                 fft_batch_normalize(alone.data(), count);
                 EXPECT_EQ(first_difference(alone, want_a), "") << "alone";
-                fft_batch_normalize_two(a.data(), b.data(), count);
-                EXPECT_EQ(first_difference(a, want_a), "") << "first of two";
-                EXPECT_EQ(first_difference(b, want_b), "") << "second of two";
+                // Up to six at once: four interleaved, then the rest.
+                std::vector<std::vector<double>> many = {a, b, a, b, a, b};
+                double* arrays[6];
+                for (std::size_t i = 0; i < many.size(); ++i) {
+                    arrays[i] = many[i].data();
+                }
+                for (const int arrays_at_once : {2, 3, 4, 6}) {
+                    for (int i = 0; i < arrays_at_once; ++i) {
+                        many[i] = i % 2 == 0 ? a : b;
+                    }
+                    fft_batch_normalize_each(arrays, arrays_at_once, count);
+                    for (int i = 0; i < arrays_at_once; ++i) {
+                        EXPECT_EQ(first_difference(many[i], i % 2 == 0 ? want_a : want_b), "")
+                            << "array " << i << " of " << arrays_at_once;
+                    }
+                }
             }
         }
     }
