@@ -327,47 +327,85 @@ double* first_buffer(double* to, double* spare, int n)
 
 // Forward: the weights on the real operand read by `element` (lane values
 // of entry j), into the buffer from which the passes end in dst.
-template <class V, class Element>
-[[gnu::always_inline]] inline void forward(const Element& element, int n, double* dst,
+// Rows become columns: lane k of vector c is entry c of row k.
+[[gnu::always_inline]] inline void transpose(vec4 (&r)[4])
+{
+    using index = long long __attribute__((vector_size(32)));
+    const vec4 t0 = __builtin_shuffle(r[0], r[1], index{0, 4, 2, 6});
+    const vec4 t1 = __builtin_shuffle(r[0], r[1], index{1, 5, 3, 7});
+    const vec4 t2 = __builtin_shuffle(r[2], r[3], index{0, 4, 2, 6});
+    const vec4 t3 = __builtin_shuffle(r[2], r[3], index{1, 5, 3, 7});
+    r[0] = __builtin_shuffle(t0, t2, index{0, 1, 4, 5});
+    r[1] = __builtin_shuffle(t1, t3, index{0, 1, 4, 5});
+    r[2] = __builtin_shuffle(t0, t2, index{2, 3, 6, 7});
+    r[3] = __builtin_shuffle(t1, t3, index{2, 3, 6, 7});
+}
+
+// The elements of the four lanes' operands a + k * stride: entry j alone,
+// or entries j .. j + 3 (a row of each operand, transposed).
+struct strided_elements {
+    const double* a;
+    int stride;
+    [[gnu::always_inline]] vec4 one(int j) const
+    {
+        return vec4{a[j], a[stride + j], a[2 * stride + j], a[3 * stride + j]};
+    }
+    [[gnu::always_inline]] void four(int j, vec4 (&x)[4]) const
+    {
+        for (int k = 0; k < 4; ++k) {
+            x[k] = load<vec4>(a + k * stride + j);
+        }
+        transpose(x);
+    }
+};
+
+// The same from a batch array.
+struct batch_elements {
+    const double* a;
+    [[gnu::always_inline]] vec4 one(int j) const
+    {
+        return load<vec4>(a + j * 4);
+    }
+    [[gnu::always_inline]] void four(int j, vec4 (&x)[4]) const
+    {
+        for (int k = 0; k < 4; ++k) {
+            x[k] = load<vec4>(a + (j + k) * 4);
+        }
+    }
+};
+
+// Forward: the weights on the real operand's entries, then the passes.
+template <class V, class Elements>
+[[gnu::always_inline]] inline void forward(const Elements& elements, int n, double* dst,
                                            double* scratch)
 {
+    static_assert(lanes_of<V> == 4);
     constexpr int L = lanes_of<V>;
     const transform_tables t = tables_of(forward_tables, n);
     double* const first = first_buffer(dst, scratch, n);
     const V zero = broadcast<V>(0.0);
-    for (int j = 0; j < n; ++j) {
-        const V xr = element(j);
+    const auto weigh = [&](int j, V xr) {
         const V xi = zero;
         const V c = broadcast<V>(t.weight_re[j]);
         const V s = broadcast<V>(t.weight_im[j]);
         store(first + j * L, c * xr - s * xi);
         store(first + (n + j) * L, c * xi + s * xr);
+    };
+    if (n < 4) {
+        for (int j = 0; j < n; ++j) {
+            weigh(j, elements.one(j));
+        }
+    } else {
+        for (int j = 0; j < n; j += 4) {
+            V x[4];
+            elements.four(j, x);
+            for (int k = 0; k < 4; ++k) {
+                weigh(j + k, x[k]);
+            }
+        }
     }
     passes<V>(dst, scratch, n, t);
 }
-
-template <class V>
-struct strided_element {
-    const double* a;
-    int stride;
-    [[gnu::always_inline]] V operator()(int j) const
-    {
-        V v;
-        for (int k = 0; k < lanes_of<V>; ++k) {
-            v[k] = a[k * stride + j];
-        }
-        return v;
-    }
-};
-
-template <class V>
-struct batch_element {
-    const double* a;
-    [[gnu::always_inline]] V operator()(int j) const
-    {
-        return load<V>(a + j * lanes_of<V>);
-    }
-};
 
 // The division by n (a multiplication by 1/n, which for a power of two is
 // the same rounding of the same value), the inverse weights and
@@ -592,36 +630,36 @@ static_assert(lanes_of<vec4> == fft_batch_lanes);
                                                                       int n, double* dst,
                                                                       double* scratch)
 {
-    forward<vec4>(strided_element<vec4>{a, stride}, n, dst, scratch);
+    forward<vec4>(strided_elements{a, stride}, n, dst, scratch);
 }
 
 [[gnu::target("avx2")]] void forward_avx2(const double* a, int stride, int n, double* dst,
                                           double* scratch)
 {
-    forward<vec4>(strided_element<vec4>{a, stride}, n, dst, scratch);
+    forward<vec4>(strided_elements{a, stride}, n, dst, scratch);
 }
 
 void forward_portable(const double* a, int stride, int n, double* dst, double* scratch)
 {
-    forward<vec4>(strided_element<vec4>{a, stride}, n, dst, scratch);
+    forward<vec4>(strided_elements{a, stride}, n, dst, scratch);
 }
 
 [[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void forward_batch_avx512(const double* a, int n,
                                                                             double* dst,
                                                                             double* scratch)
 {
-    forward<vec4>(batch_element<vec4>{a}, n, dst, scratch);
+    forward<vec4>(batch_elements{a}, n, dst, scratch);
 }
 
 [[gnu::target("avx2")]] void forward_batch_avx2(const double* a, int n, double* dst,
                                                 double* scratch)
 {
-    forward<vec4>(batch_element<vec4>{a}, n, dst, scratch);
+    forward<vec4>(batch_elements{a}, n, dst, scratch);
 }
 
 void forward_batch_portable(const double* a, int n, double* dst, double* scratch)
 {
-    forward<vec4>(batch_element<vec4>{a}, n, dst, scratch);
+    forward<vec4>(batch_elements{a}, n, dst, scratch);
 }
 
 [[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] double product_avx512(const double* x,
