@@ -14,7 +14,9 @@
 // once on four entries (the radix-4 step below) without changing a single
 // butterfly. The only operations that are not the reference's own are the
 // floor and the truncation, done on whole vectors by adding and removing
-// 2^52 (exact, see floor_lanes), and a zero's sign nowhere differs.
+// 2^52 or 1.5 * 2^52 (exact: see quick_floor and floor_magnitude), or by a
+// conversion to integers; they give std::floor's and std::trunc's results,
+// zeros with the same sign included.
 
 namespace {
 
