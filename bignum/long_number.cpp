@@ -1,6 +1,8 @@
 #include "bignum/long_number.hpp"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 double element_radix = 100000.0;
 int digit_mode = -1;
@@ -66,11 +68,11 @@ void strip_leading_zeros(double* a, int count)
     while (s < count && a[s + 1] == 0.0) {
         ++s;
     }
-    for (int j = 1; j <= count - s; ++j) {
-        a[j] = a[j + s];
-    }
-    for (int j = count - s + 1; j <= count; ++j) {
-        a[j] = 0.0;
+    if (s > 0) {
+        std::memmove(a + 1, a + 1 + s, sizeof(double) * static_cast<std::size_t>(count - s));
+        for (int j = count - s + 1; j <= count; ++j) {
+            a[j] = 0.0;
+        }
     }
     a[0] = exponent - s;
 }
@@ -86,6 +88,16 @@ void make_integer(double* a, int count)
 
 void copy_elements(const double* src, double* dst, int count)
 {
+    if (count <= 0) {
+        return;
+    }
+    // An ascending copy toward lower addresses (or between disjoint arrays)
+    // is what memmove does too; toward higher addresses an overlapping
+    // ascending copy repeats its first entries, and so does this one.
+    if (dst <= src || dst >= src + count) {
+        std::memmove(dst, src, sizeof(double) * static_cast<std::size_t>(count));
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         dst[i] = src[i];
     }

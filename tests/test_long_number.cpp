@@ -299,6 +299,14 @@ TEST_F(LongNumber, CopyElements)
         EXPECT_TRUE(a.guards_intact());
     }
     {
+        // Toward higher addresses, overlapping: the ascending copy reads
+        // entries it has already written, and keeps doing so.
+        GuardedBuffer a(ramp);
+        copy_elements(a.data(), a.data() + 2, 5);
+        EXPECT_EQ(a.values(), (Entries{0, 1, 0, 1, 0, 1, 0, 7, 8, 9}));
+        EXPECT_TRUE(a.guards_intact());
+    }
+    {
         // Onto itself: unchanged.
         GuardedBuffer a(ramp);
         copy_elements(a.data(), a.data(), 10);
