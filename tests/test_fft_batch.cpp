@@ -214,15 +214,18 @@ TEST_P(FftBatchTest, NormalizationIsTheReferences)
         for (const digit_form& form : forms) {
             element_radix = radix;
             digit_mode = form.mode;
+            // Entries up to 2^52, and up to 2^50, where the carry steps take
+            // a multiplication instead of a division.
+            for (const int shift : {0, 2})
             for (const int count : {1, 2, 3, 8, 31, 512}) {
                 SCOPED_TRACE("R = " + std::to_string(radix) + ", " + form.label + ", count " +
-                             std::to_string(count));
+                             std::to_string(count) + ", shift " + std::to_string(shift));
                 const std::size_t size = static_cast<std::size_t>(count) * lanes;
                 std::vector<double> a(size), b(size);
                 std::uniform_int_distribution<long long> big(-(1LL << 52), 1LL << 52);
                 for (std::size_t i = 0; i < size; ++i) {
                     const int k = static_cast<int>(i % lanes);
-                    const double r = static_cast<double>(big(rng) >> (k * 11));
+                    const double r = static_cast<double>(big(rng) >> (k * 11 + shift));
                     switch (k) {
                     case 0: a[i] = r; break;
                     case 1: a[i] = static_cast<int>(i / lanes) == count - 1 ? radix : radix - 1.0; break;  // a carry runs up
@@ -232,6 +235,9 @@ TEST_P(FftBatchTest, NormalizationIsTheReferences)
                     b[i] = static_cast<double>(big(rng) >> 20);
                 }
                 a[size - 1] = radix;  // the bottom entry of the last lane carries
+                if (count > 2) {
+                    a[lanes] = shift == 0 ? 4503599627370496.0 : -1125899906842624.0;  // 2^52, -2^50
+                }
                 std::vector<double> want_a = a;
                 std::vector<double> want_b = b;
                 for (int k = 0; k < lanes; ++k) {
