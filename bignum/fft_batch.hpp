@@ -22,10 +22,11 @@
 inline constexpr int fft_batch_lanes = 4;
 
 // The longest length the program runs in batches. A batch's buffers grow
-// with the lanes, and past 256 elements they no longer stay in the
-// first-level cache: a tree level of 512-element products already takes as
-// long side by side as one by one with the tiled transforms of fft_fast.hpp.
-inline constexpr int fft_batch_max_length = 256;
+// with the lanes and leave the first-level cache from 256 elements on: a
+// tree level of 512-element products is still a little faster side by side
+// than one by one with the tiled transforms of fft_fast.hpp, a level of
+// 1024-element ones already slower.
+inline constexpr int fft_batch_max_length = 512;
 
 // Lane k of dst = the forward weighted transform of the element array
 // a + k * stride (n elements; stride 0 puts the same array in every lane).
