@@ -205,8 +205,14 @@ template <class V = vec>
 // exactly, and floor(f) is t, or t - 1 where t > f. f = v + 0.5 is never -0
 // (a sum with 0.5 is -0 only if both terms are), so no zero differs in sign
 // from std::floor's. Lanes past 2^51, infinite or NaN (none in an exact
-// product) are marked in *outside; their caller then rounds everything
-// again with Exact, std::floor lane by lane.
+// product) are marked in *outside: their caller then rounds everything
+// again with Exact, std::floor lane by lane. The test is done on the bits:
+// for a double x >= 0, NaN and infinity included, the bits read as an
+// integer grow with x, so |f| >= 2^51 or NaN exactly where
+// bits(2^51) - 1 - bits(|f|) is negative, and the lanes of *outside
+// collect those differences with a bitwise or, negative where a lane met
+// one. (With a comparison, GCC 12 builds the eight-lane mask one lane at a
+// time.)
 template <class V>
 struct rounded_lanes {
     V re;
@@ -232,8 +238,10 @@ template <bool Exact, class V>
         return r;
     } else {
         constexpr double rounder = 6755399441055744.0;  // 1.5 * 2^52
-        constexpr double limit = 2251799813685248.0;    // 2^51
-        outside |= ~(abs_lanes(f) < broadcast<V>(limit));
+        // bits(2^51) - 1
+        constexpr long long below_limit = std::bit_cast<long long>(2251799813685248.0) - 1;
+        using M = mask_of<V>;
+        outside |= (M{} + below_limit) - std::bit_cast<M>(abs_lanes(f));
         const V t = (f + broadcast<V>(rounder)) - broadcast<V>(rounder);
         return t > f ? t - broadcast<V>(1.0) : t;
     }
@@ -249,7 +257,7 @@ template <bool Exact, class V>
     return {re, im, d1 < d2 ? d2 : d1};
 }
 
-// Whether any lane of m is set.
+// Whether any lane of m is negative.
 template <class M>
 [[gnu::always_inline]] inline bool any_lane(M m)
 {
@@ -257,7 +265,7 @@ template <class M>
     for (int k = 0; k < static_cast<int>(sizeof(M) / sizeof(m[0])); ++k) {
         any |= m[k];
     }
-    return any != 0;
+    return any < 0;
 }
 
 // Rows r0..r3 become columns: lane k of column c is entry c of row k.

@@ -162,9 +162,12 @@ TEST(FftFast, AnyAlignmentOfTheWorkArea)
 // Outputs past 2^51, where the quick rounding of the last sweep gives way
 // to a second pass with the library's floor: operands far outside the digit
 // range (the product does not require them inside it), so that some outputs
-// are huge and others small, and one huge element alone, so that a single
-// lane of a single vector starts the second pass. At every length, short
-// and long, on each path, bit for bit with the reference.
+// are huge and others small, one huge element alone, so that a single
+// lane of a single vector starts the second pass, and one element of
+// 2^36 + 1 alone, whose odd multiples by the other operand's digits fall
+// between 2^51 and 2^52, of either sign, where the quick rounding would be
+// off by one or by a half. At every length, short and long, on each path,
+// bit for bit with the reference.
 TEST(FftFast, OutputsPastTheQuickRoundingMatchTheReference)
 {
     element_radix = 100000.0;
@@ -178,13 +181,16 @@ TEST(FftFast, OutputsPastTheQuickRoundingMatchTheReference)
     for (const fft_fast_path path : paths) {
         set_fft_fast_path(path);
         for (int n = 2; n <= (1 << 13); n *= 2) {
-            for (int shape = 0; shape < 2; ++shape) {
+            for (int shape = 0; shape < 3; ++shape) {
                 for (int i = 0; i < n; ++i) {
                     first[i] = static_cast<double>(shape == 0 ? wide(rng) : 0);
                     second[i] = static_cast<double>(digit(rng));
                 }
                 if (shape == 1) {
                     first[static_cast<std::size_t>(n / 3)] = 1099511627776.0;  // 2^40
+                }
+                if (shape == 2) {
+                    first[static_cast<std::size_t>(n / 3)] = 68719476737.0;  // 2^36 + 1
                 }
                 const double want_error = mul_elements_fft_reference(first.data(), second.data(),
                                                                      want.data(), n, fft_work);
