@@ -2,6 +2,7 @@
 
 #include "bignum/fft_fast.hpp"
 #include "bignum/long_number.hpp"
+#include "bignum/simd_lanes.hpp"
 
 #include <bit>
 #include <cmath>
@@ -84,37 +85,13 @@ transform_tables tables_of(const direction_tables& t, int n)
     return {t.twiddle_re + n / 2, t.twiddle_im + n / 2, t.weight_re + n, t.weight_im + n};
 }
 
-using vec4 = double __attribute__((vector_size(32)));
-
-template <class V>
-constexpr int lanes_of = static_cast<int>(sizeof(V) / sizeof(double));
-
-template <class V>
-using mask_of = decltype(V{} < V{});
-
-template <class V>
-[[gnu::always_inline]] inline V load(const double* p)
-{
-    V v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class V>
-[[gnu::always_inline]] inline void store(double* p, V v)
-{
-    __builtin_memcpy(p, &v, sizeof v);
-}
-
-template <class V>
-[[gnu::always_inline]] inline V broadcast(double x)
-{
-    V v;
-    for (int k = 0; k < lanes_of<V>; ++k) {
-        v[k] = x;
-    }
-    return v;
-}
+using simd::broadcast;
+using simd::lanes_of;
+using simd::load_vec;
+using simd::mask_of;
+using simd::store_vec;
+using simd::transpose;
+using simd::vec4;
 
 template <class V>
 [[gnu::always_inline]] inline V select(mask_of<V> m, V yes, V no)
@@ -204,16 +181,16 @@ template <class V>
         for (int j = 0; j < a; ++j) {
             const int lower = 2 * a * i + j;
             const int low_out = a * i + j;
-            const V lr = load<V>(xr + lower * L);
-            const V li = load<V>(xi + lower * L);
-            const V hr = load<V>(xr + (lower + a) * L);
-            const V hi = load<V>(xi + (lower + a) * L);
+            const V lr = load_vec<V>(xr + lower * L);
+            const V li = load_vec<V>(xi + lower * L);
+            const V hr = load_vec<V>(xr + (lower + a) * L);
+            const V hi = load_vec<V>(xi + (lower + a) * L);
             const V tr = lr * wr - li * wi;
             const V ti = lr * wi + li * wr;
-            store(yr + low_out * L, hr - tr);
-            store(yi + low_out * L, hi - ti);
-            store(yr + (low_out + half) * L, hr + tr);
-            store(yi + (low_out + half) * L, hi + ti);
+            store_vec(yr + low_out * L, hr - tr);
+            store_vec(yi + low_out * L, hi - ti);
+            store_vec(yr + (low_out + half) * L, hr + tr);
+            store_vec(yi + (low_out + half) * L, hi + ti);
         }
     }
 }
@@ -258,14 +235,14 @@ template <class V>
         const V w3i = broadcast<V>(t.twiddle_im[w3]);
         for (int j = 0; j < q; ++j) {
             const int in = 2 * a * i + j;
-            const V x0r = load<V>(xr + in * L);
-            const V x0i = load<V>(xi + in * L);
-            const V x1r = load<V>(xr + (in + q) * L);
-            const V x1i = load<V>(xi + (in + q) * L);
-            const V x2r = load<V>(xr + (in + a) * L);
-            const V x2i = load<V>(xi + (in + a) * L);
-            const V x3r = load<V>(xr + (in + a + q) * L);
-            const V x3i = load<V>(xi + (in + a + q) * L);
+            const V x0r = load_vec<V>(xr + in * L);
+            const V x0i = load_vec<V>(xi + in * L);
+            const V x1r = load_vec<V>(xr + (in + q) * L);
+            const V x1i = load_vec<V>(xi + (in + q) * L);
+            const V x2r = load_vec<V>(xr + (in + a) * L);
+            const V x2i = load_vec<V>(xi + (in + a) * L);
+            const V x3r = load_vec<V>(xr + (in + a + q) * L);
+            const V x3i = load_vec<V>(xi + (in + a + q) * L);
             V d0r, d0i, s0r, s0i, d1r, d1i, s1r, s1i;
             butterfly(x0r, x0i, x2r, x2i, w1r, w1i, d0r, d0i, s0r, s0i);
             butterfly(x1r, x1i, x3r, x3i, w1r, w1i, d1r, d1i, s1r, s1i);
@@ -273,14 +250,14 @@ template <class V>
             butterfly(d0r, d0i, d1r, d1i, w2r, w2i, o0r, o0i, o1r, o1i);
             butterfly(s0r, s0i, s1r, s1i, w3r, w3i, o2r, o2i, o3r, o3i);
             const int out = q * i + j;
-            store(yr + out * L, o0r);
-            store(yi + out * L, o0i);
-            store(yr + (out + half) * L, o1r);
-            store(yi + (out + half) * L, o1i);
-            store(yr + (out + quarter) * L, o2r);
-            store(yi + (out + quarter) * L, o2i);
-            store(yr + (out + quarter + half) * L, o3r);
-            store(yi + (out + quarter + half) * L, o3i);
+            store_vec(yr + out * L, o0r);
+            store_vec(yi + out * L, o0i);
+            store_vec(yr + (out + half) * L, o1r);
+            store_vec(yi + (out + half) * L, o1i);
+            store_vec(yr + (out + quarter) * L, o2r);
+            store_vec(yi + (out + quarter) * L, o2i);
+            store_vec(yr + (out + quarter + half) * L, o3r);
+            store_vec(yi + (out + quarter + half) * L, o3i);
         }
     }
 }
@@ -329,20 +306,6 @@ double* first_buffer(double* to, double* spare, int n)
 
 // Forward: the weights on the real operand read by `element` (lane values
 // of entry j), into the buffer from which the passes end in dst.
-// Rows become columns: lane k of vector c is entry c of row k.
-[[gnu::always_inline]] inline void transpose(vec4 (&r)[4])
-{
-    using index = long long __attribute__((vector_size(32)));
-    const vec4 t0 = __builtin_shuffle(r[0], r[1], index{0, 4, 2, 6});
-    const vec4 t1 = __builtin_shuffle(r[0], r[1], index{1, 5, 3, 7});
-    const vec4 t2 = __builtin_shuffle(r[2], r[3], index{0, 4, 2, 6});
-    const vec4 t3 = __builtin_shuffle(r[2], r[3], index{1, 5, 3, 7});
-    r[0] = __builtin_shuffle(t0, t2, index{0, 1, 4, 5});
-    r[1] = __builtin_shuffle(t1, t3, index{0, 1, 4, 5});
-    r[2] = __builtin_shuffle(t0, t2, index{2, 3, 6, 7});
-    r[3] = __builtin_shuffle(t1, t3, index{2, 3, 6, 7});
-}
-
 // The elements of the four lanes' operands a + k * stride: entry j alone,
 // or entries j .. j + 3 (a row of each operand, transposed).
 struct strided_elements {
@@ -355,7 +318,7 @@ struct strided_elements {
     [[gnu::always_inline]] void four(int j, vec4 (&x)[4]) const
     {
         for (int k = 0; k < 4; ++k) {
-            x[k] = load<vec4>(a + k * stride + j);
+            x[k] = load_vec<vec4>(a + k * stride + j);
         }
         transpose(x);
     }
@@ -366,12 +329,12 @@ struct batch_elements {
     const double* a;
     [[gnu::always_inline]] vec4 one(int j) const
     {
-        return load<vec4>(a + j * 4);
+        return load_vec<vec4>(a + j * 4);
     }
     [[gnu::always_inline]] void four(int j, vec4 (&x)[4]) const
     {
         for (int k = 0; k < 4; ++k) {
-            x[k] = load<vec4>(a + (j + k) * 4);
+            x[k] = load_vec<vec4>(a + (j + k) * 4);
         }
     }
 };
@@ -390,8 +353,8 @@ template <class V, class Elements>
         const V xi = zero;
         const V c = broadcast<V>(t.weight_re[j]);
         const V s = broadcast<V>(t.weight_im[j]);
-        store(first + j * L, c * xr - s * xi);
-        store(first + (n + j) * L, c * xi + s * xr);
+        store_vec(first + j * L, c * xr - s * xi);
+        store_vec(first + (n + j) * L, c * xi + s * xr);
     };
     if (n < 4) {
         for (int j = 0; j < n; ++j) {
@@ -423,8 +386,8 @@ template <class V, bool Exact>
     const V half = broadcast<V>(0.5);
     V deviation = broadcast<V>(0.0);
     for (int j = 0; j < n; ++j) {
-        const V pr = load<V>(p + j * L) * scale;
-        const V pi = load<V>(p + (n + j) * L) * scale;
+        const V pr = load_vec<V>(p + j * L) * scale;
+        const V pi = load_vec<V>(p + (n + j) * L) * scale;
         const V c = broadcast<V>(t.weight_re[j]);
         const V s = broadcast<V>(t.weight_im[j]);
         const V vr = c * pr - s * pi;
@@ -442,8 +405,8 @@ template <class V, bool Exact>
         const V d2 = abs_lanes(im - vi);
         deviation = select<V>(deviation >= d1, deviation, d1);
         deviation = select<V>(deviation >= d2, deviation, d2);
-        store(out + j * L, im);
-        store(out + (n + j) * L, re);
+        store_vec(out + j * L, im);
+        store_vec(out + (n + j) * L, re);
     }
     return deviation;
 }
@@ -459,12 +422,12 @@ template <class V>
     const transform_tables t = tables_of(inverse_tables, n);
     double* const first = first_buffer(scratch, out, n);
     for (int j = 0; j < n; ++j) {
-        const V xr = load<V>(x + j * L);
-        const V xi = load<V>(x + (n + j) * L);
-        const V yr = load<V>(y + j * L);
-        const V yi = load<V>(y + (n + j) * L);
-        store(first + j * L, yr * xr - yi * xi);
-        store(first + (n + j) * L, yr * xi + yi * xr);
+        const V xr = load_vec<V>(x + j * L);
+        const V xi = load_vec<V>(x + (n + j) * L);
+        const V yr = load_vec<V>(y + j * L);
+        const V yi = load_vec<V>(y + (n + j) * L);
+        store_vec(first + j * L, yr * xr - yi * xi);
+        store_vec(first + (n + j) * L, yr * xi + yi * xr);
     }
     passes<V>(scratch, out, n, t);
 
@@ -533,20 +496,20 @@ template <class V, bool Convert, bool Standard>
     if constexpr (Standard) {
         s.up = mask_of<V>{};
         s.down = v < broadcast<V>(0.0);
-        store(a + i * L, select<V>(s.down, v + radix, v));
+        store_vec(a + i * L, select<V>(s.down, v + radix, v));
     } else {
         s.up = v > half;
         s.down = v < -half;
-        store(a + i * L, select<V>(s.up, v - radix, select<V>(s.down, v + radix, v)));
+        store_vec(a + i * L, select<V>(s.up, v - radix, select<V>(s.down, v + radix, v)));
     }
-    s.next = load<V>(a + (i - 1) * L) + q;
+    s.next = load_vec<V>(a + (i - 1) * L) + q;
 }
 
 template <class V>
 [[gnu::always_inline]] inline void finish_top(double* a, const carry_state<V>& s)
 {
     const V one = broadcast<V>(1.0);
-    store(a, select<V>(s.up, s.next + one, select<V>(s.down, s.next - one, s.next)));
+    store_vec(a, select<V>(s.up, s.next + one, select<V>(s.down, s.next - one, s.next)));
 }
 
 // normalize_elements_reference on every lane of the K arrays a[0..K-1],
@@ -560,7 +523,7 @@ template <class V, bool Convert, bool Standard, int K>
     const V half = broadcast<V>(element_radix / 2.0);
     carry_state<V> state[K];
     for (int k = 0; k < K; ++k) {
-        state[k].next = load<V>(a[k] + (count - 1) * L);
+        state[k].next = load_vec<V>(a[k] + (count - 1) * L);
         state[k].up = mask_of<V>{};
         state[k].down = mask_of<V>{};
     }
@@ -606,7 +569,7 @@ template <class V>
 {
     constexpr int L = lanes_of<V>;
     for (int i = 0; i < count; ++i) {
-        store(c + i * L, load<V>(a + i * L) + load<V>(b + i * L));
+        store_vec(c + i * L, load_vec<V>(a + i * L) + load_vec<V>(b + i * L));
     }
 }
 

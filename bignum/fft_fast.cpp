@@ -3,6 +3,7 @@
 #include "bignum/fft_fast_normalize.hpp"
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
+#include "bignum/simd_lanes.hpp"
 
 #include <bit>
 #include <cmath>
@@ -161,40 +162,15 @@ struct split {
 //
 // The long transforms are written for any vector width: the AVX-512 entry
 // point runs them on eight doubles side by side (vec8), the others on four.
-using vec = double __attribute__((vector_size(32)));
+using vec = simd::vec4;
 using vec8 = double __attribute__((vector_size(64)));
 constexpr int lanes = 4;
 
-template <class V>
-constexpr int lanes_of = static_cast<int>(sizeof(V) / sizeof(double));
-
-// What comparisons of V give: all bits set where true.
-template <class V>
-using mask_of = decltype(V{} < V{});
-
-template <class V = vec>
-[[gnu::always_inline]] inline V load_vec(const double* p)
-{
-    V v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class V>
-[[gnu::always_inline]] inline void store_vec(double* p, V v)
-{
-    __builtin_memcpy(p, &v, sizeof v);
-}
-
-template <class V = vec>
-[[gnu::always_inline]] inline V broadcast(double x)
-{
-    V v;
-    for (int k = 0; k < lanes_of<V>; ++k) {
-        v[k] = x;
-    }
-    return v;
-}
+using simd::broadcast;
+using simd::lanes_of;
+using simd::load_vec;
+using simd::mask_of;
+using simd::store_vec;
 
 // The reference's rounding of L outputs v: floor(v + 0.5) lane by lane,
 // and the deviation of each from its rounded value, the larger of the real

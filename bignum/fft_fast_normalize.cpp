@@ -1,6 +1,7 @@
 #include "bignum/fft_fast_normalize.hpp"
 
 #include "bignum/long_number.hpp"
+#include "bignum/simd_lanes.hpp"
 
 #include <bit>
 #include <cmath>
@@ -379,39 +380,16 @@ template <rounding mode>
 // (the build silences GCC's note about the calling convention,
 // -Wno-psabi, for this file).
 
-using vec4 = double __attribute__((vector_size(32)));
+using simd::broadcast;
+using simd::load_vec;
+using simd::mask_of;
+using simd::store_vec;
+using simd::transpose;
+using simd::vec4;
 using vec2 = double __attribute__((vector_size(16)));
 
 template <class V>
-constexpr int width = static_cast<int>(sizeof(V) / sizeof(double));
-
-// What comparisons of V give: all bits set where true.
-template <class V>
-using mask_of = decltype(V{} < V{});
-
-template <class V>
-[[gnu::always_inline]] inline V load_vec(const double* p)
-{
-    V v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class V>
-[[gnu::always_inline]] inline void store_vec(double* p, V v)
-{
-    __builtin_memcpy(p, &v, sizeof v);
-}
-
-template <class V>
-[[gnu::always_inline]] inline V broadcast(double x)
-{
-    V v;
-    for (int k = 0; k < width<V>; ++k) {
-        v[k] = x;
-    }
-    return v;
-}
+constexpr int width = simd::lanes_of<V>;
 
 // v where m is set, +0 elsewhere.
 template <class V>
@@ -432,20 +410,7 @@ template <class V>
     return std::bit_cast<V>(std::bit_cast<mask_of<V>>(x) ^ std::bit_cast<mask_of<V>>(y));
 }
 
-// Rows become columns: lane k of column c is entry c of row k.
-[[gnu::always_inline]] inline void transpose(vec4 (&r)[4])
-{
-    using index = std::int64_t __attribute__((vector_size(32)));
-    const vec4 t0 = __builtin_shuffle(r[0], r[1], index{0, 4, 2, 6});
-    const vec4 t1 = __builtin_shuffle(r[0], r[1], index{1, 5, 3, 7});
-    const vec4 t2 = __builtin_shuffle(r[2], r[3], index{0, 4, 2, 6});
-    const vec4 t3 = __builtin_shuffle(r[2], r[3], index{1, 5, 3, 7});
-    r[0] = __builtin_shuffle(t0, t2, index{0, 1, 4, 5});
-    r[1] = __builtin_shuffle(t1, t3, index{0, 1, 4, 5});
-    r[2] = __builtin_shuffle(t0, t2, index{2, 3, 6, 7});
-    r[3] = __builtin_shuffle(t1, t3, index{2, 3, 6, 7});
-}
-
+// Rows become columns (the four-lane one is simd::transpose).
 [[gnu::always_inline]] inline void transpose(vec2 (&r)[2])
 {
     using index = std::int64_t __attribute__((vector_size(16)));

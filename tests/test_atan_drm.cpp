@@ -10,6 +10,7 @@
 #include "support/division_reference.hpp"
 #include "support/element_arrays.hpp"
 #include "support/reference.hpp"
+#include "support/tree_leaves.hpp"
 
 #include <gmp.h>
 #include <gtest/gtest.h>
@@ -104,26 +105,6 @@ void exact_block(long x, long c, long b, mpz_t p, mpz_t q)
 ::testing::AssertionResult within_last_unit(const double* a, int n, const mpq_t exact)
 {
     return within_unit(a, n, exact, a[0]);
-}
-
-
-// Lays out the leaves of the terms c .. c + n/4 - 1 the way a step lays them
-// out: term t (from 1) in the window of elements 4t-3 .. 4t of drm_num and
-// drm_den, its sign and its odd denominator in the window's last element,
-// the denominator's window normalized; X = x^2 in work_t[1..4].
-void lay_out_leaves(long x, int n, long c)
-{
-    fill_elements(0, drm_num + 1, n);
-    fill_elements(0, drm_den + 1, n);
-    for (int t = 1; t <= n / 4; ++t) {
-        const long k = c + t - 1;
-        drm_num[4 * t] = k % 2 == 0 ? 1.0 : -1.0;
-        drm_den[4 * t] = static_cast<double>(2 * k + 1);
-        normalize_elements(drm_den + 4 * t - 3, 4);
-    }
-    fill_elements(0, work_t + 1, 4);
-    work_t[4] = static_cast<double>(x * x);
-    normalize_elements(work_t + 1, 4);
 }
 
 // Runs one merge level and returns what it printed.

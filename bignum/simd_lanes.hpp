@@ -1,0 +1,61 @@
+// Doubles side by side, for the vector code of the fast products and
+// normalizations: GCC's vector types, whose operations run lane by lane,
+// each one IEEE operation per lane (compiled under an instruction set's
+// target attribute by the caller: one instruction per operation with AVX2,
+// two SSE2 instructions otherwise). The helpers are always inlined, so the
+// vectors never cross a call (the files that use them silence GCC's note
+// about passing them by value, -Wno-psabi).
+#pragma once
+
+#include <bit>
+
+namespace simd {
+
+using vec4 = double __attribute__((vector_size(32)));
+
+template <class V>
+constexpr int lanes_of = static_cast<int>(sizeof(V) / sizeof(double));
+
+// What comparisons of V give: all bits set where true.
+template <class V>
+using mask_of = decltype(V{} < V{});
+
+template <class V = vec4>
+[[gnu::always_inline]] inline V load_vec(const double* p)
+{
+    V v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class V>
+[[gnu::always_inline]] inline void store_vec(double* p, V v)
+{
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
+template <class V = vec4>
+[[gnu::always_inline]] inline V broadcast(double x)
+{
+    V v;
+    for (int k = 0; k < lanes_of<V>; ++k) {
+        v[k] = x;
+    }
+    return v;
+}
+
+// Rows become columns: lane k of vector c is entry c of row k.
+[[gnu::always_inline]] inline void transpose(vec4 (&r)[4])
+{
+    using index = long long __attribute__((vector_size(32)));
+    const vec4 t0 = __builtin_shuffle(r[0], r[1], index{0, 4, 2, 6});
+    const vec4 t1 = __builtin_shuffle(r[0], r[1], index{1, 5, 3, 7});
+    const vec4 t2 = __builtin_shuffle(r[2], r[3], index{0, 4, 2, 6});
+    const vec4 t3 = __builtin_shuffle(r[2], r[3], index{1, 5, 3, 7});
+    r[0] = __builtin_shuffle(t0, t2, index{0, 1, 4, 5});
+    r[1] = __builtin_shuffle(t1, t3, index{0, 1, 4, 5});
+    r[2] = __builtin_shuffle(t0, t2, index{2, 3, 6, 7});
+    r[3] = __builtin_shuffle(t1, t3, index{2, 3, 6, 7});
+}
+
+}  // namespace simd
