@@ -1,5 +1,6 @@
 #include "bignum/fft_batch.hpp"
 
+#include "bignum/fft_butterfly.hpp"
 #include "bignum/fft_fast.hpp"
 #include "bignum/long_number.hpp"
 #include "bignum/simd_lanes.hpp"
@@ -185,27 +186,14 @@ template <class V>
             const V li = load_vec<V>(xi + lower * L);
             const V hr = load_vec<V>(xr + (lower + a) * L);
             const V hi = load_vec<V>(xi + (lower + a) * L);
-            const V tr = lr * wr - li * wi;
-            const V ti = lr * wi + li * wr;
-            store_vec(yr + low_out * L, hr - tr);
-            store_vec(yi + low_out * L, hi - ti);
-            store_vec(yr + (low_out + half) * L, hr + tr);
-            store_vec(yi + (low_out + half) * L, hi + ti);
+            V dr, di, sr, si;
+            butterfly(lr, li, hr, hi, wr, wi, dr, di, sr, si);
+            store_vec(yr + low_out * L, dr);
+            store_vec(yi + low_out * L, di);
+            store_vec(yr + (low_out + half) * L, sr);
+            store_vec(yi + (low_out + half) * L, si);
         }
     }
-}
-
-// The reference's butterfly: t = w * lower, then (upper - t, upper + t).
-template <class V>
-[[gnu::always_inline]] inline void butterfly(V lr, V li, V hr, V hi, V wr, V wi, V& dr, V& di,
-                                             V& sr, V& si)
-{
-    const V tr = lr * wr - li * wi;
-    const V ti = lr * wi + li * wr;
-    dr = hr - tr;
-    di = hi - ti;
-    sr = hr + tr;
-    si = hi + ti;
 }
 
 // Two consecutive passes at once, (a, b) and then (a/2, 2b), a >= 2. For
@@ -221,7 +209,6 @@ template <class V>
 {
     constexpr int L = lanes_of<V>;
     const int q = a / 2;
-    const int half = n / 2;
     const int quarter = n / 4;
     for (int i = 0; i < b; ++i) {
         const int w1 = a * (i + 1) - 1;
@@ -243,21 +230,14 @@ template <class V>
             const V x2i = load_vec<V>(xi + (in + a) * L);
             const V x3r = load_vec<V>(xr + (in + a + q) * L);
             const V x3i = load_vec<V>(xi + (in + a + q) * L);
-            V d0r, d0i, s0r, s0i, d1r, d1i, s1r, s1i;
-            butterfly(x0r, x0i, x2r, x2i, w1r, w1i, d0r, d0i, s0r, s0i);
-            butterfly(x1r, x1i, x3r, x3i, w1r, w1i, d1r, d1i, s1r, s1i);
-            V o0r, o0i, o1r, o1i, o2r, o2i, o3r, o3i;
-            butterfly(d0r, d0i, d1r, d1i, w2r, w2i, o0r, o0i, o1r, o1i);
-            butterfly(s0r, s0i, s1r, s1i, w3r, w3i, o2r, o2i, o3r, o3i);
+            V out_re[4], out_im[4];
+            radix4(x0r, x0i, x1r, x1i, x2r, x2i, x3r, x3i, w1r, w1i, w2r, w2i, w3r, w3i, out_re,
+                   out_im);
             const int out = q * i + j;
-            store_vec(yr + out * L, o0r);
-            store_vec(yi + out * L, o0i);
-            store_vec(yr + (out + half) * L, o1r);
-            store_vec(yi + (out + half) * L, o1i);
-            store_vec(yr + (out + quarter) * L, o2r);
-            store_vec(yi + (out + quarter) * L, o2i);
-            store_vec(yr + (out + quarter + half) * L, o3r);
-            store_vec(yi + (out + quarter + half) * L, o3i);
+            for (int k = 0; k < 4; ++k) {
+                store_vec(yr + (out + k * quarter) * L, out_re[k]);
+                store_vec(yi + (out + k * quarter) * L, out_im[k]);
+            }
         }
     }
 }
@@ -304,8 +284,6 @@ double* first_buffer(double* to, double* spare, int n)
     return step_count(n) % 2 == 0 ? to : spare;
 }
 
-// Forward: the weights on the real operand read by `element` (lane values
-// of entry j), into the buffer from which the passes end in dst.
 // The elements of the four lanes' operands a + k * stride: entry j alone,
 // or entries j .. j + 3 (a row of each operand, transposed).
 struct strided_elements {

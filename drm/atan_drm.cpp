@@ -132,6 +132,7 @@ double merge_level_side_by_side(int m, int pairs, int lanes)
             const double e2 = fft_batch_product(b.left_den, b.right_den, m, b.sum, scratch);
             error = max3(error, e1, e2);
         }
+        static_assert(batches_at_once == 2, "the lists below name both batches");
         double* const first_normalized[] = {group[0].shifted, group[0].sum, group[1].shifted,
                                             group[1].sum};
         fft_batch_normalize_each(first_normalized, 2 * count, 2 * m);

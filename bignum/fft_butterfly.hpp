@@ -1,0 +1,36 @@
+// The reference transform's butterfly, and two consecutive passes of it on
+// four entries, written once for every element type the fast products use
+// (a double, or a vector of doubles whose operations run lane by lane):
+// the same IEEE operations in the same order as fft_transform.cpp's pass.
+#pragma once
+
+// t = w * x, then (y - t, y + t): the reference's butterfly, on one entry
+// (double) or four (vec).
+template <class T>
+[[gnu::always_inline]] inline void butterfly(T xr, T xi, T yr, T yi, T wr, T wi, T& low_r,
+                                             T& low_i, T& high_r, T& high_i)
+{
+    const T tr = xr * wr - xi * wi;
+    const T ti = xr * wi + xi * wr;
+    low_r = yr - tr;
+    low_i = yi - ti;
+    high_r = yr + tr;
+    high_i = yi + ti;
+}
+
+// Passes t and t + 1 on one block of a transform, given its four
+// inputs: x0e are the lower members of pass t, x1e the upper ones. w0 is
+// the twiddle of pass t, w1 and w2 those of pass t + 1 for the pairs made
+// of the differences and of the sums. Outputs in the order of their
+// positions o + {0, 1, 2, 3} * n/4.
+template <class T>
+[[gnu::always_inline]] inline void radix4(T x00r, T x00i, T x01r, T x01i, T x10r, T x10i, T x11r,
+                                          T x11i, T w0r, T w0i, T w1r, T w1i, T w2r, T w2i, T* yr,
+                                          T* yi)
+{
+    T l0r, l0i, h0r, h0i, l1r, l1i, h1r, h1i;
+    butterfly(x00r, x00i, x10r, x10i, w0r, w0i, l0r, l0i, h0r, h0i);
+    butterfly(x01r, x01i, x11r, x11i, w0r, w0i, l1r, l1i, h1r, h1i);
+    butterfly(l0r, l0i, l1r, l1i, w1r, w1i, yr[0], yi[0], yr[2], yi[2]);
+    butterfly(h0r, h0i, h1r, h1i, w2r, w2i, yr[1], yi[1], yr[3], yi[3]);
+}
