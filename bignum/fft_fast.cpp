@@ -6,6 +6,7 @@
 #include "bignum/long_number.hpp"
 #include "bignum/simd_lanes.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -299,6 +300,17 @@ template <class M>
     return __builtin_shuffle(x, y, index{1, 3, 5, 7, 9, 11, 13, 15});
 }
 
+// Fetches the line at p ahead into the second-level cache only: the long
+// sweeps fetch whole tiles ahead, scattered rows of the data and of the
+// tables, more lines than the first-level cache can have on the way (and
+// the first-level cache, 8-way, would lose them again to the lines of the
+// tile: rows a power of two apart fall on the same sets). For transforms
+// past the second-level cache that takes a sixth off a product's time.
+[[gnu::always_inline]] inline void fetch_ahead(const void* p)
+{
+    __builtin_prefetch(p, 0, 2);
+}
+
 // The weights of the half length, entries p .. p + L - 1 (p a multiple of
 // L, the lanes of V): the odd entries of the longest length's 2p ..
 // 2p + 2L - 1.
@@ -314,10 +326,10 @@ struct odd_weights {
     }
     [[gnu::always_inline]] void prefetch(int p) const
     {
-        __builtin_prefetch(long_weight_re + 2 * p);
-        __builtin_prefetch(long_weight_im + 2 * p);
-        __builtin_prefetch(long_weight_re + 2 * p + 8);
-        __builtin_prefetch(long_weight_im + 2 * p + 8);
+        fetch_ahead(long_weight_re + 2 * p);
+        fetch_ahead(long_weight_im + 2 * p);
+        fetch_ahead(long_weight_re + 2 * p + 8);
+        fetch_ahead(long_weight_im + 2 * p + 8);
     }
 };
 
@@ -331,8 +343,8 @@ struct contiguous_weight_reader {
     }
     [[gnu::always_inline]] void prefetch(int p) const
     {
-        __builtin_prefetch(w.c + p);
-        __builtin_prefetch(w.s + p);
+        fetch_ahead(w.c + p);
+        fetch_ahead(w.s + p);
     }
 };
 
@@ -357,7 +369,7 @@ struct load_weighted_real {
     }
     [[gnu::always_inline]] void prefetch(int p) const
     {
-        __builtin_prefetch(a + p);
+        fetch_ahead(a + p);
         weights.prefetch(p);
     }
 };
@@ -409,10 +421,10 @@ struct load_product {
     }
     [[gnu::always_inline]] void prefetch(int p) const
     {
-        __builtin_prefetch(xr + p);
-        __builtin_prefetch(xi + p);
-        __builtin_prefetch(yr + p);
-        __builtin_prefetch(yi + p);
+        fetch_ahead(xr + p);
+        fetch_ahead(xi + p);
+        fetch_ahead(yr + p);
+        fetch_ahead(yi + p);
     }
 };
 
@@ -432,8 +444,8 @@ struct load_split {
     }
     [[gnu::always_inline]] void prefetch(int p) const
     {
-        __builtin_prefetch(re + p);
-        __builtin_prefetch(im + p);
+        fetch_ahead(re + p);
+        fetch_ahead(im + p);
     }
 };
 
@@ -721,8 +733,8 @@ struct lane_twiddles {
     {
         const int index = (1 << (p + k)) + first + (g << p);
         for (int c = 0; c < tile_columns; c += 8) {
-            __builtin_prefetch(twiddle_re + index + c);
-            __builtin_prefetch(twiddle_im + index + c);
+            fetch_ahead(twiddle_re + index + c);
+            fetch_ahead(twiddle_im + index + c);
         }
     }
 };
@@ -887,15 +899,44 @@ struct store_rounded {
     }
 };
 
-// The last q passes of a length-2^m transform (J has no bits left) in lane
-// tiles, from the in-place order into the natural one: the tile of groups
-// first .. first + 31 reads their 2^q consecutive entries each (group I
-// sits at block reverse(I)) and is turned into rows by 4 x 4 transposes;
-// row r goes to the natural positions reverse(r) * 2^p + I. The blocks are
-// read four at a time from start to end: the 32 blocks of a tile lie at a
+// The rows of the lane tile of groups first .. first + 31 in the last q
+// passes of a transform (passes p .. p + q - 1): group I's 2^q entries lie
+// consecutively at block reverse(I), and 4 x 4 (or 8 x 8) transposes turn
+// them into rows, row r in re[r * V ..], im[r * V ..]. The blocks are read
+// four at a time from start to end: the 32 blocks of a tile lie at a
 // power-of-two stride, on the same cache sets, and reading all of them a
 // few entries at a time keeps more of their lines in use than the sets
 // hold.
+template <class Vt, class Load>
+[[gnu::always_inline]] inline void read_lane_rows(int p, int q, int first, const Load& load,
+                                                  Vt* __restrict re, Vt* __restrict im)
+{
+    constexpr int V = tile_vectors<Vt>;
+    constexpr int L = lanes_of<Vt>;
+    int block[tile_columns];
+    for (int c = 0; c < tile_columns; ++c) {
+        block[c] = reverse_bits(first + c, p);
+    }
+    for (int v = 0; v < V; ++v) {
+        for (int r = 0; r < (1 << q); r += L) {
+            Vt xr[L], xi[L];
+            for (int c = 0; c < L; ++c) {
+                load.four((block[L * v + c] << q) + r, xr[c], xi[c]);
+            }
+            transpose(xr);
+            transpose(xi);
+            for (int c = 0; c < L; ++c) {
+                re[(r + c) * V + v] = xr[c];
+                im[(r + c) * V + v] = xi[c];
+            }
+        }
+    }
+}
+
+// The last q passes of a length-2^m transform (J has no bits left) in lane
+// tiles, from the in-place order into the natural one: the tile of groups
+// first .. first + 31 (read_lane_rows) runs the q passes, and its row r goes
+// to the natural positions reverse(r) * 2^p + I.
 template <bool Inverse, class Vt, class Load, class Store>
 [[gnu::always_inline]] inline void sweep_lanes(int m, int q, const Load& load, const Store& store)
 {
@@ -906,24 +947,7 @@ template <bool Inverse, class Vt, class Load, class Store>
     const int out_stride = 1 << p;
     tile<Vt> t;
     for (int first = 0; first < (1 << p); first += tile_columns) {
-        int block[tile_columns];
-        for (int c = 0; c < tile_columns; ++c) {
-            block[c] = reverse_bits(first + c, p);
-        }
-        for (int v = 0; v < V; ++v) {
-            for (int r = 0; r < rows; r += L) {
-                Vt xr[L], xi[L];
-                for (int c = 0; c < L; ++c) {
-                    load.four((block[L * v + c] << q) + r, xr[c], xi[c]);
-                }
-                transpose(xr);
-                transpose(xi);
-                for (int c = 0; c < L; ++c) {
-                    t.re[(r + c) * V + v] = xr[c];
-                    t.im[(r + c) * V + v] = xi[c];
-                }
-            }
-        }
+        read_lane_rows(p, q, first, load, t.re, t.im);
         tile_passes(t.re, t.im, q, lane_twiddles<Inverse>{p, first});
         for (int r = 0; r < rows; ++r) {
             const int at = reverse_bits(r, q) * out_stride + first;
@@ -953,29 +977,44 @@ struct super_tile {
     Vt im[max_super_rows * tile_vectors<Vt>];
 };
 
+// The super tile, shared by the four- and the eight-lane code: 512 KB.
+union shared_super_tile {
+    super_tile<vec> four;
+    super_tile<vec8> eight;
+};
+shared_super_tile super_storage;
+
 template <class Vt>
-super_tile<Vt> super;
+[[gnu::always_inline]] inline super_tile<Vt>& super_tile_of()
+{
+    if constexpr (lanes_of<Vt> == 8) {
+        return super_storage.eight;
+    } else {
+        return super_storage.four;
+    }
+}
 
 // Round A on the rows the super tile already holds (the lane sweep's),
 // each tile copied out and back.
 template <class Twiddles, class Vt>
-[[gnu::always_inline]] inline void super_round_a(int q1, int q2, const Twiddles& tw, tile<Vt>& t)
+[[gnu::always_inline]] inline void super_round_a(int q1, int q2, const Twiddles& tw,
+                                                 super_tile<Vt>& s, tile<Vt>& t)
 {
     constexpr int V = tile_vectors<Vt>;
     for (int y = 0; y < (1 << q2); ++y) {
         for (int x = 0; x < (1 << q1); ++x) {
             const int row = (x << q2) | y;
             for (int v = 0; v < V; ++v) {
-                t.re[x * V + v] = super<Vt>.re[row * V + v];
-                t.im[x * V + v] = super<Vt>.im[row * V + v];
+                t.re[x * V + v] = s.re[row * V + v];
+                t.im[x * V + v] = s.im[row * V + v];
             }
         }
         tile_passes(t.re, t.im, q1, tw);
         for (int x = 0; x < (1 << q1); ++x) {
             const int row = (x << q2) | y;
             for (int v = 0; v < V; ++v) {
-                super<Vt>.re[row * V + v] = t.re[x * V + v];
-                super<Vt>.im[row * V + v] = t.im[x * V + v];
+                s.re[row * V + v] = t.re[x * V + v];
+                s.im[row * V + v] = t.im[x * V + v];
             }
         }
     }
@@ -995,6 +1034,7 @@ template <bool Inverse, class Vt, class Load>
     const int q2 = q - q1;
     const int span = 1 << (m - p - q);  // values of J
     const int blocks = 1 << p;
+    super_tile<Vt>& super = super_tile_of<Vt>();
     tile<Vt> t;
     for (int block = 0; block < blocks; ++block) {
         const int group = reverse_bits(block, p);
@@ -1025,14 +1065,14 @@ template <bool Inverse, class Vt, class Load>
                 for (int x = 0; x < (1 << q1); ++x) {
                     const int row = (x << q2) | y;
                     for (int v = 0; v < V; ++v) {
-                        super<Vt>.re[row * V + v] = t.re[x * V + v];
-                        super<Vt>.im[row * V + v] = t.im[x * V + v];
+                        super.re[row * V + v] = t.re[x * V + v];
+                        super.im[row * V + v] = t.im[x * V + v];
                     }
                 }
             }
             for (int x = 0; x < (1 << q1); ++x) {
-                Vt* const re = super<Vt>.re + (x << q2) * V;
-                Vt* const im = super<Vt>.im + (x << q2) * V;
+                Vt* const re = super.re + (x << q2) * V;
+                Vt* const im = super.im + (x << q2) * V;
                 tile_passes(re, im, q2,
                             group_twiddles<Inverse>{p + q1, group + (reverse_bits(x, q1) << p)});
                 for (int y = 0; y < (1 << q2); ++y) {
@@ -1059,29 +1099,12 @@ template <bool Inverse, class Vt, class Load, class Store>
     const int p = m - q;
     const int q1 = (q + 1) / 2;
     const int q2 = q - q1;
-    const int rows = 1 << q;
     const int out_stride = 1 << p;
+    super_tile<Vt>& super = super_tile_of<Vt>();
     tile<Vt> t;
     for (int first = 0; first < (1 << p); first += tile_columns) {
-        int block[tile_columns];
-        for (int c = 0; c < tile_columns; ++c) {
-            block[c] = reverse_bits(first + c, p);
-        }
-        for (int v = 0; v < V; ++v) {
-            for (int r = 0; r < rows; r += L) {
-                Vt xr[L], xi[L];
-                for (int c = 0; c < L; ++c) {
-                    load.four((block[L * v + c] << q) + r, xr[c], xi[c]);
-                }
-                transpose(xr);
-                transpose(xi);
-                for (int c = 0; c < L; ++c) {
-                    super<Vt>.re[(r + c) * V + v] = xr[c];
-                    super<Vt>.im[(r + c) * V + v] = xi[c];
-                }
-            }
-        }
-        super_round_a(q1, q2, lane_twiddles<Inverse>{p, first}, t);
+        read_lane_rows(p, q, first, load, super.re, super.im);
+        super_round_a(q1, q2, lane_twiddles<Inverse>{p, first}, super, t);
         auto round_b_twiddles = [&](int x) {
             return lane_twiddles<Inverse>{p + q1, first + (reverse_bits(x, q1) << p)};
         };
@@ -1102,8 +1125,8 @@ template <bool Inverse, class Vt, class Load, class Store>
                     }
                 }
             }
-            Vt* const re = super<Vt>.re + (x << q2) * V;
-            Vt* const im = super<Vt>.im + (x << q2) * V;
+            Vt* const re = super.re + (x << q2) * V;
+            Vt* const im = super.im + (x << q2) * V;
             tile_passes(re, im, q2, round_b_twiddles(x));
             for (int y = 0; y < (1 << q2); ++y) {
                 const int at = reverse_bits((x << q2) | y, q) * out_stride + first;
@@ -1120,8 +1143,14 @@ template <bool Inverse, class Vt, class Load, class Store>
 // ones last; from there on two sweeps of super tiles, the first of
 // ceil(m/2) passes. The last sweep must leave a group sweep before it at
 // least tile_columns values of J, and have at least tile_columns groups
-// itself: with 2^12 <= n <= 2^19 every sweep has four to ten passes.
-int super_from = 19;
+// itself: with 2^12 <= n <= 2^19 every sweep of a forward transform has
+// four to ten passes.
+//
+// The inverse transform's first sweep takes as many passes as the
+// forward's last (see sweep_fused), the rest again with at least
+// tile_column_bits passes last: two to ten passes a sweep.
+constexpr int super_from = 19;
+constexpr int tile_column_bits = std::countr_zero(static_cast<unsigned>(tile_columns));
 
 struct sweep_plan {
     int count;
@@ -1141,6 +1170,24 @@ sweep_plan plan_sweeps(int m)
     for (int s = 0; s < plan.count; ++s) {
         plan.passes[s] = m / plan.count + (plan.count - 1 - s < m % plan.count ? 1 : 0);
     }
+    return plan;
+}
+
+sweep_plan plan_inverse_sweeps(int m)
+{
+    const sweep_plan forward = plan_sweeps(m);
+    sweep_plan plan{};
+    plan.passes[0] = forward.passes[forward.count - 1];
+    const int rest = m - plan.passes[0];
+    if (m >= super_from || rest <= max_block_passes) {
+        plan.count = 2;
+        plan.passes[1] = rest;
+        return plan;
+    }
+    // rest is at most 2 * max_block_passes below super_from.
+    plan.count = 3;
+    plan.passes[2] = std::max(tile_column_bits, (rest + 1) / 2);
+    plan.passes[1] = rest - plan.passes[2];
     return plan;
 }
 
@@ -1175,35 +1222,212 @@ template <bool Inverse, class Vt>
     }
 }
 
-// A long forward transform of the real operand a, weighted: the first sweeps
-// in place in scratch, the last one from there into final_buffer.
+// A long forward transform of the real operand a, weighted, but for its
+// last sweep: in place in scratch.
+template <class Vt, class Weights>
+[[gnu::always_inline]] inline void forward_long_start(int m, const sweep_plan& plan,
+                                                      const double* a, const Weights& weights,
+                                                      split scratch)
+{
+    group_sweep<false, Vt>(m, 0, plan.passes[0], load_weighted_real<Weights>{a, weights}, scratch);
+    middle_sweeps<false, Vt>(m, plan, scratch);
+}
+
+// The whole forward transform: its last sweep from scratch into
+// final_buffer.
 template <class Vt, class Weights>
 [[gnu::always_inline]] inline void forward_long(int n, const double* a, const Weights& weights,
                                                 split scratch, split final_buffer)
 {
     const int m = std::countr_zero(static_cast<unsigned>(n));
     const sweep_plan plan = plan_sweeps(m);
-    group_sweep<false, Vt>(m, 0, plan.passes[0], load_weighted_real<Weights>{a, weights}, scratch);
-    middle_sweeps<false, Vt>(m, plan, scratch);
+    forward_long_start<Vt>(m, plan, a, weights, scratch);
     lane_sweep<false, Vt>(m, plan.passes[plan.count - 1], load_split{scratch.re, scratch.im},
                           store_split{final_buffer});
 }
 
-// A long inverse transform of the pointwise product of x and y, worked in
-// scratch and rounded into out; returns the largest deviation. y may be out
-// itself: the first sweep has read it all before the last one writes.
+// The other factor of the pointwise product in the fused sweep: the first
+// operand's transform x in natural order, or, for a squaring, the entry
+// itself. Entry f of the second operand's transform times entry g of x, in
+// the reference's order (as load_product; the product is the same double
+// whichever operand is called the first, since a product and a sum of two
+// doubles do not depend on the order of their terms).
+struct pointwise_factor {
+    split x;
+    bool square;
+    template <class Vt>
+    [[gnu::always_inline]] void times(int p, Vt fr, Vt fi, Vt& re, Vt& im) const
+    {
+        Vt ar = fr;
+        Vt ai = fi;
+        if (!square) {
+            ar = load_vec<Vt>(x.re + p);
+            ai = load_vec<Vt>(x.im + p);
+        }
+        re = fr * ar - fi * ai;
+        im = fr * ai + fi * ar;
+    }
+    [[gnu::always_inline]] void prefetch(int p) const
+    {
+        if (!square) {
+            fetch_ahead(x.re + p);
+            fetch_ahead(x.im + p);
+        }
+    }
+};
+
+// Rows r and reverse(r) of a tile of the second operand's forward
+// transform (tile_columns entries each, at natural positions at_r and
+// at_reverse) multiplied by x there and exchanged: afterwards row r holds
+// the product at at_r. r may be its own reverse.
+template <class Vt>
+[[gnu::always_inline]] inline void multiply_and_exchange(Vt* __restrict re, Vt* __restrict im,
+                                                         int r, int reverse, int at_r,
+                                                         int at_reverse,
+                                                         const pointwise_factor& x)
+{
+    constexpr int V = tile_vectors<Vt>;
+    constexpr int L = lanes_of<Vt>;
+    for (int v = 0; v < V; ++v) {
+        const int e = r * V + v;
+        const int f = reverse * V + v;
+        Vt er, ei, fr, fi;
+        x.times(at_reverse + L * v, re[e], im[e], fr, fi);
+        x.times(at_r + L * v, re[f], im[f], er, ei);
+        re[e] = er;
+        im[e] = ei;
+        re[f] = fr;
+        im[f] = fi;
+    }
+}
+
+// The middle of a long product in one sweep over the data: the last q
+// passes of the second operand's forward transform (lane tiles, as
+// sweep_lanes, from load), the pointwise product with the first operand's
+// transform, and the first q passes of the inverse transform (group tiles
+// at p = 0, as sweep_groups), while the tile stays in the first-level
+// cache. Both kinds of tile cover the same entries: the forward's lane tile
+// of groups first .. first + 31 ends at the natural positions
+// R * 2^(m-q) + first + c, which are the rows R of the inverse's group tile
+// of J = first .. first + 31 (its rows are 2^(m-q) apart). Row r of the
+// forward's tile is row reverse(r) of the inverse's. The inverse's outputs
+// go to the same positions of dst, which may be x itself: a tile reads x
+// only where it writes, and reads before it writes.
+template <class Vt, class Load>
+[[gnu::always_inline]] inline void sweep_fused(int m, int q, const Load& load,
+                                               const pointwise_factor& x, split dst)
+{
+    constexpr int V = tile_vectors<Vt>;
+    constexpr int L = lanes_of<Vt>;
+    const int p = m - q;
+    const int rows = 1 << q;
+    const int span = 1 << p;
+    tile<Vt> t;
+    for (int first = 0; first < span; first += tile_columns) {
+        read_lane_rows(p, q, first, load, t.re, t.im);
+        tile_passes(t.re, t.im, q, lane_twiddles<false>{p, first});
+        for (int r = 0; r < rows; ++r) {
+            const int reverse = reverse_bits(r, q);
+            if (first + tile_columns < span) {
+                for (int c = 0; c < tile_columns; c += 8) {
+                    x.prefetch(r * span + first + tile_columns + c);
+                }
+            }
+            if (reverse >= r) {
+                multiply_and_exchange(t.re, t.im, r, reverse, r * span + first,
+                                      reverse * span + first, x);
+            }
+        }
+        tile_passes(t.re, t.im, q, group_twiddles<true>{0, 0});
+        for (int r = 0; r < rows; ++r) {
+            const int at = r * span + first;
+            for (int v = 0; v < V; ++v) {
+                store_vec(dst.re + at + L * v, t.re[r * V + v]);
+                store_vec(dst.im + at + L * v, t.im[r * V + v]);
+            }
+        }
+    }
+}
+
+// The same with super tiles (q above max_block_passes): the forward's
+// lane super tile (as sweep_lanes_super) in the first super tile, its rows
+// multiplied into the second one as the inverse's rows, and there the
+// inverse's group super tile at p = 0 (as sweep_groups_super).
+template <class Vt, class Load>
+[[gnu::always_inline]] inline void sweep_fused_super(int m, int q, const Load& load,
+                                                     const pointwise_factor& x, split dst)
+{
+    constexpr int V = tile_vectors<Vt>;
+    constexpr int L = lanes_of<Vt>;
+    const int p = m - q;
+    const int q1 = (q + 1) / 2;
+    const int q2 = q - q1;
+    const int span = 1 << p;
+    super_tile<Vt>& super = super_tile_of<Vt>();
+    tile<Vt> t;
+    for (int first = 0; first < span; first += tile_columns) {
+        read_lane_rows(p, q, first, load, super.re, super.im);
+        super_round_a(q1, q2, lane_twiddles<false>{p, first}, super, t);
+        for (int a = 0; a < (1 << q1); ++a) {
+            // Each tile of round B has twiddles of its own, and the rows of
+            // x it meets lie scattered: both are fetched one tile ahead.
+            if (a + 1 < (1 << q1)) {
+                const lane_twiddles<false> next{p + q1, first + (reverse_bits(a + 1, q1) << p)};
+                for (int k = 0; k < q2; ++k) {
+                    for (int g = 0; g < (1 << k); ++g) {
+                        next.prefetch(k, g);
+                    }
+                }
+                for (int y = 0; y < (1 << q2); ++y) {
+                    const int r = ((a + 1) << q2) | y;
+                    for (int c = 0; c < tile_columns; c += 8) {
+                        x.prefetch(r * span + first + c);
+                        x.prefetch(reverse_bits(r, q) * span + first + c);
+                    }
+                }
+            }
+            tile_passes(super.re + (a << q2) * V, super.im + (a << q2) * V, q2,
+                        lane_twiddles<false>{p + q1, first + (reverse_bits(a, q1) << p)});
+            // Each pair of rows r, reverse(r) is multiplied and exchanged
+            // once both have had their passes: when the later of their
+            // tiles is done.
+            for (int y = 0; y < (1 << q2); ++y) {
+                const int r = (a << q2) | y;
+                const int reverse = reverse_bits(r, q);
+                if ((reverse >> q2) < a || (reverse >> q2 == a && reverse >= r)) {
+                    multiply_and_exchange(super.re, super.im, r, reverse, r * span + first,
+                                          reverse * span + first, x);
+                }
+            }
+        }
+        super_round_a(q1, q2, group_twiddles<true>{0, 0}, super, t);
+        for (int a = 0; a < (1 << q1); ++a) {
+            Vt* const re = super.re + (a << q2) * V;
+            Vt* const im = super.im + (a << q2) * V;
+            tile_passes(re, im, q2, group_twiddles<true>{q1, reverse_bits(a, q1)});
+            for (int y = 0; y < (1 << q2); ++y) {
+                const int at = ((a << q2) | y) * span + first;
+                for (int v = 0; v < V; ++v) {
+                    store_vec(dst.re + at + L * v, re[y * V + v]);
+                    store_vec(dst.im + at + L * v, im[y * V + v]);
+                }
+            }
+        }
+    }
+}
+
+// The inverse transform past its first sweep, from buffer (in place) and
+// rounded into out; returns the largest deviation.
 template <class Vt, class Weights>
-[[gnu::always_inline]] inline double inverse_long(int n, split x, split y, const Weights& weights,
-                                                  split scratch, double* out)
+[[gnu::always_inline]] inline double inverse_long_end(int n, const sweep_plan& plan, split buffer,
+                                                      const Weights& weights, double* out)
 {
     const int m = std::countr_zero(static_cast<unsigned>(n));
-    const sweep_plan plan = plan_sweeps(m);
-    group_sweep<true, Vt>(m, 0, plan.passes[0], load_product{x.re, x.im, y.re, y.im}, scratch);
-    middle_sweeps<true, Vt>(m, plan, scratch);
-    // The last sweep leaves scratch as it was: where an output was too large
+    middle_sweeps<true, Vt>(m, plan, buffer);
+    // The last sweep leaves buffer as it was: where an output was too large
     // for the quick rounding, it runs again with the exact one.
     const int q = plan.passes[plan.count - 1];
-    const load_split last{scratch.re, scratch.im};
+    const load_split last{buffer.re, buffer.im};
     Vt lane_error = broadcast<Vt>(0.0);
     mask_of<Vt> outside{};
     lane_sweep<true, Vt>(m, q, last,
@@ -1256,34 +1480,53 @@ split kept_split(double* work, int n, int slot)
     return {start, start + n};
 }
 
-// Buffers of a long product: the first operand's transform X and the
-// scratch S in work, moved to its first cache-line boundary (4n + 7 doubles
-// of the 6n), and the second operand's transform in out, which receives the
-// result only once the inverse's first sweep has read that transform. A
-// kept transform is read from its slot instead.
+// A long product. Buffers: A and the scratch S in work, moved to its first
+// cache-line boundary (4n + 7 doubles of the 6n). One operand's transform
+// is made whole into A (or read from its slot); the other one's stops
+// before its last sweep, in S, and sweep_fused finishes it, multiplies and
+// starts the inverse in A. Where both transforms are kept, the inverse's
+// first sweep reads them from their slots into S instead.
 template <class Vt, class Weights>
 [[gnu::always_inline]] inline double product_long(operand a, operand b, double* out, int n,
                                                   double* work, const Weights& weights)
 {
+    const int m = std::countr_zero(static_cast<unsigned>(n));
     double* const aligned = aligned_start(work);
+    const split own{aligned, aligned + n};
     const split scratch{aligned + 2 * n, aligned + 3 * n};
-    split x{aligned, aligned + n};
-    if (a.slot >= 0) {
-        x = kept_split(work, n, a.slot);
+    const sweep_plan inverse_plan = plan_inverse_sweeps(m);
+    const bool square = same_transform(a, b);
+    if ((square && (a.slot >= 0 || b.slot >= 0)) || (a.slot >= 0 && b.slot >= 0)) {
+        const split x = kept_split(work, n, a.slot >= 0 ? a.slot : b.slot);
+        const split y = kept_split(work, n, b.slot >= 0 ? b.slot : a.slot);
+        group_sweep<true, Vt>(m, 0, inverse_plan.passes[0], load_product{x.re, x.im, y.re, y.im},
+                              scratch);
+        return inverse_long_end<Vt>(n, inverse_plan, scratch, weights, out);
+    }
+    // The operand whose transform is finished in the fused sweep, and the
+    // other factor.
+    operand fresh = b;
+    pointwise_factor factor{own, square};
+    if (!square) {
+        if (a.slot >= 0) {
+            factor.x = kept_split(work, n, a.slot);
+        } else if (b.slot >= 0) {
+            factor.x = kept_split(work, n, b.slot);
+            fresh = a;
+        } else {
+            forward_long<Vt>(n, a.elements, weights, scratch, own);
+        }
+    }
+    const sweep_plan plan = plan_sweeps(m);
+    forward_long_start<Vt>(m, plan, fresh.elements, weights, scratch);
+    const load_split last{scratch.re, scratch.im};
+    const int q = plan.passes[plan.count - 1];
+    if (q <= max_block_passes) {
+        sweep_fused<Vt>(m, q, last, factor, own);
     } else {
-        forward_long<Vt>(n, a.elements, weights, scratch, x);
+        sweep_fused_super<Vt>(m, q, last, factor, own);
     }
-    if (same_transform(a, b)) {
-        // A squaring's two transforms are the same numbers: make them once.
-        return inverse_long<Vt>(n, x, x, weights, scratch, out);
-    }
-    split y{out, out + n};
-    if (b.slot >= 0) {
-        y = kept_split(work, n, b.slot);
-    } else {
-        forward_long<Vt>(n, b.elements, weights, scratch, y);
-    }
-    return inverse_long<Vt>(n, x, y, weights, scratch, out);
+    return inverse_long_end<Vt>(n, inverse_plan, own, weights, out);
 }
 
 // The product without its normalization. work: A (first operand's
