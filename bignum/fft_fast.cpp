@@ -1149,7 +1149,7 @@ template <bool Inverse, class Vt, class Load, class Store>
 // The inverse transform's first sweep takes as many passes as the
 // forward's last (see sweep_fused), the rest again with at least
 // tile_column_bits passes last: two to ten passes a sweep.
-constexpr int super_from = 19;
+constexpr int super_from = 18;
 constexpr int tile_column_bits = std::countr_zero(static_cast<unsigned>(tile_columns));
 
 struct sweep_plan {
