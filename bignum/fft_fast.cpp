@@ -856,12 +856,8 @@ struct store_split {
         store_vec(dst.re + p, re);
         store_vec(dst.im + p, im);
     }
-    // Fetches ahead what four(p .. p + 7) writes.
-    [[gnu::always_inline]] void prefetch(int p) const
-    {
-        __builtin_prefetch(dst.re + p, 1);
-        __builtin_prefetch(dst.im + p, 1);
-    }
+    // Nothing to fetch ahead: see store_rounded.
+    [[gnu::always_inline]] void prefetch(int) const {}
 };
 
 // The end of the inverse transform, as finish above: scaling by 1/n, the
@@ -890,11 +886,11 @@ struct store_rounded {
         store_vec(out + n + p, r.re);
         *error = *error < r.deviation ? r.deviation : *error;
     }
-    // Fetches ahead what four(p .. p + 7) reads and writes.
+    // Fetches ahead what four(p .. p + 7) reads. (Its lines to write are
+    // not fetched: for a tile's rows, a power of two apart, the first-level
+    // cache has too few ways.)
     [[gnu::always_inline]] void prefetch(int p) const
     {
-        __builtin_prefetch(out + p, 1);
-        __builtin_prefetch(out + n + p, 1);
         weights.prefetch(p);
     }
 };
@@ -1110,7 +1106,8 @@ template <bool Inverse, class Vt, class Load, class Store>
         };
         for (int x = 0; x < (1 << q1); ++x) {
             // Each tile of round B has twiddles of its own, and its rows go
-            // to scattered places: both are fetched one tile ahead.
+            // to scattered places: what they read there is fetched one tile
+            // ahead.
             if (x + 1 < (1 << q1)) {
                 const lane_twiddles<Inverse> next = round_b_twiddles(x + 1);
                 for (int k = 0; k < q2; ++k) {
