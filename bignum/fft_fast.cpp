@@ -1307,9 +1307,10 @@ template <class Vt>
 // of groups first .. first + 31 ends at the natural positions
 // R * 2^(m-q) + first + c, which are the rows R of the inverse's group tile
 // of J = first .. first + 31 (its rows are 2^(m-q) apart). Row r of the
-// forward's tile is row reverse(r) of the inverse's. The inverse's outputs
-// go to the same positions of dst, which may be x itself: a tile reads x
-// only where it writes, and reads before it writes.
+// forward's tile is row reverse(r) of the inverse's, so the rows are
+// multiplied and exchanged in pairs, in place. The inverse's outputs go to
+// the same positions of dst, which may be x itself: a tile reads x only
+// where it writes, and reads before it writes.
 template <class Vt, class Load>
 [[gnu::always_inline]] inline void sweep_fused(int m, int q, const Load& load,
                                                const pointwise_factor& x, split dst)
@@ -1347,9 +1348,9 @@ template <class Vt, class Load>
 }
 
 // The same with super tiles (q above max_block_passes): the forward's
-// lane super tile (as sweep_lanes_super) in the first super tile, its rows
-// multiplied into the second one as the inverse's rows, and there the
-// inverse's group super tile at p = 0 (as sweep_groups_super).
+// lane super tile (as sweep_lanes_super), its rows multiplied and
+// exchanged in pairs as round B finishes them, and in the same super tile
+// the inverse's group super tile at p = 0 (as sweep_groups_super).
 template <class Vt, class Load>
 [[gnu::always_inline]] inline void sweep_fused_super(int m, int q, const Load& load,
                                                      const pointwise_factor& x, split dst)
