@@ -24,16 +24,20 @@
 //    portable path does the same operations two at a time.
 //
 //  - long transforms (from 2^12 on) are cut into tiles of up to 2^6 x 32
-//    entries (32 KB) that stay in cache while up to six passes run on
-//    them, so that a transform of 2^19 sweeps over its data four times
-//    instead of ten;
+//    entries (32 KB) that stay in the first-level cache while up to six
+//    passes run on them, and from 2^18 on into super tiles of up to
+//    2^10 x 32 entries (512 KB, in the second-level cache) worked in two
+//    rounds of such tiles, so that a transform of 2^19 sweeps over its
+//    data twice instead of nineteen times;
+//  - in a long product, the second operand's last forward sweep, the
+//    pointwise product and the inverse's first sweep are one sweep;
 //  - the inverse transform's last sweep scales, weights and rounds as it
 //    writes.
 //
 // Tables: 2^20 complex entries, 16 MB of static memory (twiddles of every
 // group count up to 2^18, which hold the weights of every length up to
 // 2^17 too, and the weights of 2^18 and 2^19), filled for a length when a
-// product of that length first runs.
+// product of that length first runs; and the 512 KB super tile.
 #pragma once
 
 // Same contract and same result as mul_elements_fft_reference: out[0..2n-1]
