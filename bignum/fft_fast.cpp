@@ -728,13 +728,17 @@ struct lane_twiddles {
         wr = load_vec<Vt>(twiddle_re + index);
         wi = twiddle_sine<Inverse>(load_vec<Vt>(twiddle_im + index));
     }
-    // Fetches ahead the twiddles get(k, g, v) will read for every v.
-    [[gnu::always_inline]] void prefetch(int k, int g) const
+    // Fetches ahead every twiddle get reads in passes k = 0 .. passes - 1.
+    [[gnu::always_inline]] void prefetch(int passes) const
     {
-        const int index = (1 << (p + k)) + first + (g << p);
-        for (int c = 0; c < tile_columns; c += 8) {
-            fetch_ahead(twiddle_re + index + c);
-            fetch_ahead(twiddle_im + index + c);
+        for (int k = 0; k < passes; ++k) {
+            for (int g = 0; g < (1 << k); ++g) {
+                const int index = (1 << (p + k)) + first + (g << p);
+                for (int c = 0; c < tile_columns; c += 8) {
+                    fetch_ahead(twiddle_re + index + c);
+                    fetch_ahead(twiddle_im + index + c);
+                }
+            }
         }
     }
 };
@@ -1109,12 +1113,7 @@ template <bool Inverse, class Vt, class Load, class Store>
             // to scattered places: what they read there is fetched one tile
             // ahead.
             if (x + 1 < (1 << q1)) {
-                const lane_twiddles<Inverse> next = round_b_twiddles(x + 1);
-                for (int k = 0; k < q2; ++k) {
-                    for (int g = 0; g < (1 << k); ++g) {
-                        next.prefetch(k, g);
-                    }
-                }
+                round_b_twiddles(x + 1).prefetch(q2);
                 for (int y = 0; y < (1 << q2); ++y) {
                     const int at = reverse_bits(((x + 1) << q2) | y, q) * out_stride + first;
                     for (int c = 0; c < tile_columns; c += 8) {
@@ -1370,12 +1369,7 @@ template <class Vt, class Load>
             // Each tile of round B has twiddles of its own, and the rows of
             // x it meets lie scattered: both are fetched one tile ahead.
             if (a + 1 < (1 << q1)) {
-                const lane_twiddles<false> next{p + q1, first + (reverse_bits(a + 1, q1) << p)};
-                for (int k = 0; k < q2; ++k) {
-                    for (int g = 0; g < (1 << k); ++g) {
-                        next.prefetch(k, g);
-                    }
-                }
+                lane_twiddles<false>{p + q1, first + (reverse_bits(a + 1, q1) << p)}.prefetch(q2);
                 for (int y = 0; y < (1 << q2); ++y) {
                     const int r = ((a + 1) << q2) | y;
                     for (int c = 0; c < tile_columns; c += 8) {
