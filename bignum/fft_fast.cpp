@@ -9,7 +9,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 // The reference transform, pass by pass (fft_transform.cpp): a length
 // n = 2^m transform runs passes t = 0 .. m - 1 with a = n/2^(t+1) and
@@ -1683,6 +1687,45 @@ double product(operand a, operand b, double* out, int n, double* work)
 }
 
 }  // namespace
+
+namespace {
+
+// The 2 MB-aligned part of [begin, begin + bytes).
+void advise_large_pages(const void* begin, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t large_page = std::uintptr_t{1} << 21;
+    const auto from = reinterpret_cast<std::uintptr_t>(begin);
+    const std::uintptr_t first = (from + large_page - 1) & ~(large_page - 1);
+    const std::uintptr_t last = (from + bytes) & ~(large_page - 1);
+    if (last > first) {
+        // Refused advice leaves ordinary pages: nothing to handle.
+        static_cast<void>(
+            madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE));
+    }
+#else
+    static_cast<void>(begin);
+    static_cast<void>(bytes);
+#endif
+}
+
+}  // namespace
+
+void fft_fast_advise_large_pages()
+{
+    advise_large_pages(twiddle_re, sizeof twiddle_re);
+    advise_large_pages(twiddle_im, sizeof twiddle_im);
+    advise_large_pages(long_weight_re, sizeof long_weight_re);
+    advise_large_pages(long_weight_im, sizeof long_weight_im);
+    advise_large_pages(fft_work, sizeof fft_work);
+    advise_large_pages(work_u, sizeof work_u);
+    advise_large_pages(work_t, sizeof work_t);
+    advise_large_pages(drm_num, sizeof drm_num);
+    advise_large_pages(drm_den, sizeof drm_den);
+    advise_large_pages(x_power, sizeof x_power);
+    advise_large_pages(atan_sum, sizeof atan_sum);
+    advise_large_pages(pi_sum, sizeof pi_sum);
+}
 
 int fft_fast_max_length()
 {
