@@ -680,14 +680,14 @@ template <bool Exact>
 // 32 consecutive I (lane tiles, each lane with its own twiddles). The q
 // passes run in place on the tile; afterwards row r belongs at output row
 // reverse(r), since the outputs put s_p+q-1 highest.
-constexpr int blocked_from = 1 << 12;
+constexpr int blocked_from = 1 << 11;  // 2^10 is faster without tiles
 constexpr int max_block_passes = 6;
 constexpr int tile_columns = 32;
 template <class Vt>
 constexpr int tile_vectors = tile_columns / lanes_of<Vt>;
 constexpr int max_tile_rows = 1 << max_block_passes;
-static_assert(blocked_from == 1 << 12 && max_block_passes == 6 && tile_columns == 32 &&
-                  max_length <= 1 << 19 && max_length >= 1 << 12,
+static_assert(blocked_from == 1 << 11 && max_block_passes == 6 && tile_columns == 32 &&
+                  max_length <= 1 << 19 && max_length >= 1 << 11,
               "the two-sweep plan below is worked out for these figures");
 
 template <class Vt>
@@ -1143,7 +1143,7 @@ template <bool Inverse, class Vt, class Load, class Store>
 // ones last; from there on two sweeps of super tiles, the first of
 // ceil(m/2) passes. The last sweep must leave a group sweep before it at
 // least tile_columns values of J, and have at least tile_columns groups
-// itself: with 2^12 <= n <= 2^19 every sweep of a forward transform has
+// itself: with 2^11 <= n <= 2^19 every sweep of a forward transform has
 // four to ten passes.
 //
 // The inverse transform's first sweep takes as many passes as the

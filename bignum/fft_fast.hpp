@@ -23,7 +23,7 @@
 //    time, with AVX-512 the same code has twice the registers; the
 //    portable path does the same operations two at a time.
 //
-//  - long transforms (from 2^12 on) are cut into tiles of up to 2^6 x 32
+//  - long transforms (from 2^11 on) are cut into tiles of up to 2^6 x 32
 //    entries (32 KB) that stay in the first-level cache while up to six
 //    passes run on them, and from 2^18 on into super tiles of up to
 //    2^10 x 32 entries (512 KB, in the second-level cache) worked in two
