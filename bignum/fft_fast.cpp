@@ -1691,7 +1691,7 @@ double product(operand a, operand b, double* out, int n, double* work)
 namespace {
 
 // The 2 MB-aligned part of [begin, begin + bytes).
-void advise_large_pages(const void* begin, std::size_t bytes)
+void advise_region(const void* begin, std::size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
     constexpr std::uintptr_t large_page = std::uintptr_t{1} << 21;
@@ -1709,22 +1709,19 @@ void advise_large_pages(const void* begin, std::size_t bytes)
 #endif
 }
 
+// Each of the static arrays given, whole.
+template <class... Arrays>
+void advise_arrays(const Arrays&... arrays)
+{
+    (advise_region(arrays, sizeof arrays), ...);
+}
+
 }  // namespace
 
 void fft_fast_advise_large_pages()
 {
-    advise_large_pages(twiddle_re, sizeof twiddle_re);
-    advise_large_pages(twiddle_im, sizeof twiddle_im);
-    advise_large_pages(long_weight_re, sizeof long_weight_re);
-    advise_large_pages(long_weight_im, sizeof long_weight_im);
-    advise_large_pages(fft_work, sizeof fft_work);
-    advise_large_pages(work_u, sizeof work_u);
-    advise_large_pages(work_t, sizeof work_t);
-    advise_large_pages(drm_num, sizeof drm_num);
-    advise_large_pages(drm_den, sizeof drm_den);
-    advise_large_pages(x_power, sizeof x_power);
-    advise_large_pages(atan_sum, sizeof atan_sum);
-    advise_large_pages(pi_sum, sizeof pi_sum);
+    advise_arrays(twiddle_re, twiddle_im, long_weight_re, long_weight_im, fft_work, work_u, work_t,
+                  drm_num, drm_den, x_power, atan_sum, pi_sum);
 }
 
 int fft_fast_max_length()
