@@ -404,8 +404,10 @@ template <class V>
         const V xi = load_vec<V>(x + (n + j) * L);
         const V yr = load_vec<V>(y + j * L);
         const V yi = load_vec<V>(y + (n + j) * L);
-        store_vec(first + j * L, yr * xr - yi * xi);
-        store_vec(first + (n + j) * L, yr * xi + yi * xr);
+        V re, im;
+        pointwise_product(yr, yi, xr, xi, re, im);
+        store_vec(first + j * L, re);
+        store_vec(first + (n + j) * L, im);
     }
     passes<V>(scratch, out, n, t);
 

@@ -1,5 +1,5 @@
-// The reference transform's butterfly, and two consecutive passes of it on
-// four entries, written once for every element type the fast products use
+// The reference transform's butterfly, two consecutive passes of it on
+// four entries, and the pointwise product of two transforms, written once for every element type the fast products use
 // (a double, or a vector of doubles whose operations run lane by lane):
 // the same IEEE operations in the same order as fft_transform.cpp's pass.
 #pragma once
@@ -16,6 +16,16 @@ template <class T>
     low_i = yi - ti;
     high_r = yr + tr;
     high_i = yi + ti;
+}
+
+// One entry of the pointwise product of two transforms, x from the first
+// operand and y from the second, in the reference's order:
+// (yr*xr - yi*xi, yr*xi + yi*xr).
+template <class T>
+[[gnu::always_inline]] inline void pointwise_product(T yr, T yi, T xr, T xi, T& re, T& im)
+{
+    re = yr * xr - yi * xi;
+    im = yr * xi + yi * xr;
 }
 
 // Passes t and t + 1 on one block of a transform, given its four

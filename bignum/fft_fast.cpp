@@ -410,18 +410,13 @@ struct load_product {
     const double* yi;
     [[gnu::always_inline]] void operator()(int p, double& re, double& im) const
     {
-        re = yr[p] * xr[p] - yi[p] * xi[p];
-        im = yr[p] * xi[p] + yi[p] * xr[p];
+        pointwise_product(yr[p], yi[p], xr[p], xi[p], re, im);
     }
     template <class V>
     [[gnu::always_inline]] void four(int p, V& re, V& im) const
     {
-        const V ar = load_vec<V>(xr + p);
-        const V ai = load_vec<V>(xi + p);
-        const V br = load_vec<V>(yr + p);
-        const V bi = load_vec<V>(yi + p);
-        re = br * ar - bi * ai;
-        im = br * ai + bi * ar;
+        pointwise_product(load_vec<V>(yr + p), load_vec<V>(yi + p), load_vec<V>(xr + p),
+                          load_vec<V>(xi + p), re, im);
     }
     [[gnu::always_inline]] void prefetch(int p) const
     {
@@ -1264,8 +1259,7 @@ struct pointwise_factor {
             ar = load_vec<Vt>(x.re + p);
             ai = load_vec<Vt>(x.im + p);
         }
-        re = fr * ar - fi * ai;
-        im = fr * ai + fi * ar;
+        pointwise_product(fr, fi, ar, ai, re, im);
     }
     [[gnu::always_inline]] void prefetch(int p) const
     {
