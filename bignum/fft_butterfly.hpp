@@ -1,7 +1,8 @@
 // The reference transform's butterfly, two consecutive passes of it on
-// four entries, and the pointwise product of two transforms, written once for every element type the fast products use
-// (a double, or a vector of doubles whose operations run lane by lane):
-// the same IEEE operations in the same order as fft_transform.cpp's pass.
+// four entries, and the pointwise product of two transforms, written once
+// for every element type the fast products use (a double, or a vector of
+// doubles whose operations run lane by lane): the same IEEE operations in
+// the same order as fft_transform.cpp and fft_multiply.cpp.
 #pragma once
 
 // t = w * x, then (y - t, y + t): the reference's butterfly, on one entry
