@@ -742,6 +742,29 @@ struct lane_twiddles {
     }
 };
 
+// radix4 in place on the tile entries e, e + d1, e + d0 and e + d0 + d1
+// (d1 the distance of the pairs of pass k + 1, d0 of those of pass k).
+template <class Vt>
+[[gnu::always_inline]] inline void radix4_in_tile(Vt* __restrict re, Vt* __restrict im, int e00,
+                                                  int d1, int d0, Vt w0r, Vt w0i, Vt w1r,
+                                                  Vt w1i, Vt w2r, Vt w2i)
+{
+    const int e01 = e00 + d1;
+    const int e10 = e00 + d0;
+    const int e11 = e10 + d1;
+    Vt yr[4], yi[4];
+    radix4(re[e00], im[e00], re[e01], im[e01], re[e10], im[e10], re[e11], im[e11], w0r, w0i, w1r,
+           w1i, w2r, w2i, yr, yi);
+    re[e00] = yr[0];
+    im[e00] = yi[0];
+    re[e10] = yr[1];
+    im[e10] = yi[1];
+    re[e01] = yr[2];
+    im[e01] = yi[2];
+    re[e11] = yr[3];
+    im[e11] = yi[3];
+}
+
 // The q passes of a block on one tile, two at a time (after a single one
 // when q is odd), with the butterflies of radix4 above.
 template <class Twiddles, class Vt>
@@ -756,12 +779,14 @@ template <class Twiddles, class Vt>
         for (int v = 0; v < V; ++v) {
             tw.get(0, 0, v, wr[v], wi[v]);
         }
-        for (int r = 0; r < half; ++r) {
-            for (int v = 0; v < V; ++v) {
+        for (int v = 0; v < V; ++v) {
+            const Vt vwr = wr[v];
+            const Vt vwi = wi[v];
+            for (int r = 0; r < half; ++r) {
                 const int lo = r * V + v;
                 const int hi = (r + half) * V + v;
-                butterfly(re[lo], im[lo], re[hi], im[hi], wr[v], wi[v], re[lo],
-                          im[lo], re[hi], im[hi]);
+                butterfly(re[lo], im[lo], re[hi], im[hi], vwr, vwi, re[lo], im[lo], re[hi],
+                          im[hi]);
             }
         }
         k = 1;
@@ -778,28 +803,26 @@ template <class Twiddles, class Vt>
                 tw.get(k + 1, g + (1 << k), v, w2r[v], w2i[v]);
             }
             const int base = top << (q - k);
-            for (int low = 0; low < bit1; ++low) {
-                const int r00 = base + low;
-                const int r01 = r00 + bit1;
-                const int r10 = r00 + bit0;
-                const int r11 = r10 + bit1;
+            if (bit1 == 1) {
+                // One block of four rows: all its columns side by side.
                 for (int v = 0; v < V; ++v) {
-                    const int e00 = r00 * V + v;
-                    const int e01 = r01 * V + v;
-                    const int e10 = r10 * V + v;
-                    const int e11 = r11 * V + v;
-                    Vt yr[4], yi[4];
-                    radix4(re[e00], im[e00], re[e01], im[e01], re[e10], im[e10],
-                           re[e11], im[e11], w0r[v], w0i[v], w1r[v], w1i[v], w2r[v], w2i[v],
-                           yr, yi);
-                    re[e00] = yr[0];
-                    im[e00] = yi[0];
-                    re[e10] = yr[1];
-                    im[e10] = yi[1];
-                    re[e01] = yr[2];
-                    im[e01] = yi[2];
-                    re[e11] = yr[3];
-                    im[e11] = yi[3];
+                    radix4_in_tile(re, im, base * V + v, V, 2 * V, w0r[v], w0i[v], w1r[v],
+                                   w1i[v], w2r[v], w2i[v]);
+                }
+                continue;
+            }
+            // Column by column, so that the column's six twiddles stay in
+            // registers over its rows.
+            for (int v = 0; v < V; ++v) {
+                const Vt a0r = w0r[v];
+                const Vt a0i = w0i[v];
+                const Vt a1r = w1r[v];
+                const Vt a1i = w1i[v];
+                const Vt a2r = w2r[v];
+                const Vt a2i = w2i[v];
+                for (int low = 0; low < bit1; ++low) {
+                    radix4_in_tile(re, im, (base + low) * V + v, bit1 * V, bit0 * V, a0r, a0i,
+                                   a1r, a1i, a2r, a2i);
                 }
             }
         }
