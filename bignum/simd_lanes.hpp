@@ -34,12 +34,20 @@ template <class V>
     __builtin_memcpy(p, &v, sizeof v);
 }
 
+// x in every lane. For eight lanes GCC 12 builds the vector with a masked
+// broadcast per lane (eight loads or moves and as many mask loads), however
+// the vector is written, so that one is a single vbroadcastsd; its callers
+// are compiled for AVX-512 (the only code with eight-lane vectors).
 template <class V = vec4>
 [[gnu::always_inline]] inline V broadcast(double x)
 {
     V v;
-    for (int k = 0; k < lanes_of<V>; ++k) {
-        v[k] = x;
+    if constexpr (lanes_of<V> == 8) {
+        asm("vbroadcastsd %1, %0" : "=v"(v) : "v"(x));
+    } else {
+        for (int k = 0; k < lanes_of<V>; ++k) {
+            v[k] = x;
+        }
     }
     return v;
 }
