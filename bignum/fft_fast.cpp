@@ -882,8 +882,13 @@ struct store_split {
         store_vec(dst.re + p, re);
         store_vec(dst.im + p, im);
     }
-    // Nothing to fetch ahead: see store_rounded.
-    [[gnu::always_inline]] void prefetch(int) const {}
+    // Fetches ahead the lines four(p .. p + 7) writes, into the
+    // second-level cache (see store_rounded).
+    [[gnu::always_inline]] void prefetch(int p) const
+    {
+        fetch_ahead(dst.re + p);
+        fetch_ahead(dst.im + p);
+    }
 };
 
 // The end of the inverse transform, as finish above: scaling by 1/n, the
@@ -912,12 +917,18 @@ struct store_rounded {
         store_vec(out + n + p, r.re);
         *error = *error < r.deviation ? r.deviation : *error;
     }
-    // Fetches ahead what four(p .. p + 7) reads. (Its lines to write are
-    // not fetched: for a tile's rows, a power of two apart, the first-level
-    // cache has too few ways.)
+    // Fetches ahead what four(p .. p + 7) reads and the lines it writes,
+    // into the second-level cache only: a tile's rows lie a power of two
+    // apart, on the same sets of the first-level cache, which has too few
+    // ways for them. A store to a line not in the caches waits for the
+    // line; the lane super tiles' rows are scattered over the whole output,
+    // and fetching their lines a tile ahead takes about a sixth off the
+    // end of a 2^19 product's inverse transform on an Intel Xeon.
     [[gnu::always_inline]] void prefetch(int p) const
     {
         weights.prefetch(p);
+        fetch_ahead(out + p);
+        fetch_ahead(out + n + p);
     }
 };
 
@@ -1726,11 +1737,22 @@ void advise_region(const void* begin, std::size_t bytes)
 #endif
 }
 
-// Each of the static arrays given, whole.
+// The static arrays given, as one span from the lowest to the highest
+// address: the linker lays them out next to each other, a few MB each and
+// not on 2 MB boundaries, so that advice array by array would leave every
+// large page that two arrays share in small pages (half of the 4 MB
+// arrays), and those pages cost the scattered rows of the long transforms
+// a miss in the translation buffers. What lies between the arrays is small
+// static data.
 template <class... Arrays>
 void advise_arrays(const Arrays&... arrays)
 {
-    (advise_region(arrays, sizeof arrays), ...);
+    const auto begin_of = [](const auto& array) {
+        return reinterpret_cast<std::uintptr_t>(static_cast<const void*>(array));
+    };
+    const std::uintptr_t first = std::min({begin_of(arrays)...});
+    const std::uintptr_t last = std::max({begin_of(arrays) + sizeof arrays...});
+    advise_region(reinterpret_cast<const void*>(first), last - first);
 }
 
 }  // namespace
