@@ -969,7 +969,13 @@ template <class Vt, class Load>
 // The last q passes of a length-2^m transform (J has no bits left) in lane
 // tiles, from the in-place order into the natural one: the tile of groups
 // first .. first + 31 (read_lane_rows) runs the q passes, and its row r goes
-// to the natural positions reverse(r) * 2^p + I.
+// to the natural positions reverse(r) * 2^p + I. From 2^lane_fetch_from on
+// the lines a tile stores are fetched one tile ahead: the output no longer
+// stays in the second-level cache, and the end of an inverse transform
+// (rounded stores, weights) takes about a tenth less at 2^16 and 2^17;
+// below, the fetches cost more than they save.
+constexpr int lane_fetch_from = 15;
+
 template <bool Inverse, class Vt, class Load, class Store>
 [[gnu::always_inline]] inline void sweep_lanes(int m, int q, const Load& load, const Store& store)
 {
@@ -982,8 +988,16 @@ template <bool Inverse, class Vt, class Load, class Store>
     for (int first = 0; first < (1 << p); first += tile_columns) {
         read_lane_rows(p, q, first, load, t.re, t.im);
         tile_passes(t.re, t.im, q, lane_twiddles<Inverse>{p, first});
+        // Each row fetches ahead what the same row of the next tile stores
+        // (the next 32 entries of its destination).
+        const bool fetch = m >= lane_fetch_from && first + tile_columns < (1 << p);
         for (int r = 0; r < rows; ++r) {
             const int at = reverse_bits(r, q) * out_stride + first;
+            if (fetch) {
+                for (int c = 0; c < tile_columns; c += 8) {
+                    store.prefetch(at + tile_columns + c);
+                }
+            }
             for (int v = 0; v < V; ++v) {
                 store.four(at + L * v, t.re[r * V + v], t.im[r * V + v]);
             }
