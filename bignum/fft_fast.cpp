@@ -1751,22 +1751,15 @@ void advise_region(const void* begin, std::size_t bytes)
 #endif
 }
 
-// The static arrays given, as one span from the lowest to the highest
-// address: the linker lays them out next to each other, a few MB each and
-// not on 2 MB boundaries, so that advice array by array would leave every
-// large page that two arrays share in small pages (half of the 4 MB
-// arrays), and those pages cost the scattered rows of the long transforms
-// a miss in the translation buffers. What lies between the arrays is small
-// static data.
+// Each of the static arrays given, whole. A 2 MB page that two arrays
+// share stays in small pages. Advising the whole span of the arrays
+// instead would cover those pages too, but where the first touch of a
+// large page is dear (a virtual machine that backs its memory lazily) the
+// extra large pages cost more than they save.
 template <class... Arrays>
 void advise_arrays(const Arrays&... arrays)
 {
-    const auto begin_of = [](const auto& array) {
-        return reinterpret_cast<std::uintptr_t>(static_cast<const void*>(array));
-    };
-    const std::uintptr_t first = std::min({begin_of(arrays)...});
-    const std::uintptr_t last = std::max({begin_of(arrays) + sizeof arrays...});
-    advise_region(reinterpret_cast<const void*>(first), last - first);
+    (advise_region(arrays, sizeof arrays), ...);
 }
 
 }  // namespace
