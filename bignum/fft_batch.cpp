@@ -93,6 +93,7 @@ using simd::mask_of;
 using simd::store_vec;
 using simd::transpose;
 using simd::vec4;
+using simd::vec8;
 
 template <class V>
 [[gnu::always_inline]] inline V select(mask_of<V> m, V yes, V no)
@@ -143,16 +144,23 @@ template <class V>
 // 1.5 * 2^52 again gives f rounded to a whole number r exactly, and floor(f)
 // is r, or r - 1 where r > f. A zero comes out +0, as std::floor gives it for
 // every argument but -0 (the rounding's v + 0.5 is never -0). Lanes at or
-// past 2^51 (or NaN) are marked in `outside`; the caller then rounds them
-// with std::floor.
+// past 2^51 (or NaN) turn their lane of `outside` negative; the caller then
+// rounds them with std::floor. The test is done on the bits: for a double
+// x >= 0, NaN and infinity included, the bits read as an integer grow with
+// x, so |f| >= 2^51 or NaN exactly where bits(2^51) - 1 - bits(|f|) is
+// negative, and `outside` collects those differences with a bitwise or.
+// (A comparison's mask kept in a variable GCC 12 builds one lane at a time
+// for eight lanes.)
 template <class V>
 [[gnu::always_inline]] inline V quick_floor(V f, mask_of<V>& outside)
 {
     constexpr double rounder = 6755399441055744.0;  // 1.5 * 2^52
-    constexpr double limit = 2251799813685248.0;    // 2^51
-    outside |= ~(abs_lanes(f) < broadcast<V>(limit));
+    // bits(2^51) - 1
+    constexpr long long below_limit = std::bit_cast<long long>(2251799813685248.0) - 1;
+    using M = mask_of<V>;
+    outside |= (M{} + below_limit) - std::bit_cast<M>(abs_lanes(f));
     const V r = (f + broadcast<V>(rounder)) - broadcast<V>(rounder);
-    return select<V>(r > f, r - broadcast<V>(1.0), r);
+    return r > f ? r - broadcast<V>(1.0) : r;
 }
 
 template <class V>
@@ -284,35 +292,57 @@ double* first_buffer(double* to, double* spare, int n)
     return step_count(n) % 2 == 0 ? to : spare;
 }
 
-// The elements of the four lanes' operands a + k * stride: entry j alone,
-// or entries j .. j + 3 (a row of each operand, transposed).
+// The elements of the L lanes' operands a + k * stride: entry j alone, or
+// entries j .. j + 3 (a row of four of each operand, transposed: x[c] holds
+// entry j + c of every lane).
+template <class V>
 struct strided_elements {
     const double* a;
     int stride;
-    [[gnu::always_inline]] vec4 one(int j) const
+    [[gnu::always_inline]] V one(int j) const
     {
-        return vec4{a[j], a[stride + j], a[2 * stride + j], a[3 * stride + j]};
-    }
-    [[gnu::always_inline]] void four(int j, vec4 (&x)[4]) const
-    {
-        for (int k = 0; k < 4; ++k) {
-            x[k] = load_vec<vec4>(a + k * stride + j);
+        V v;
+        for (int k = 0; k < lanes_of<V>; ++k) {
+            v[k] = a[k * stride + j];
         }
-        transpose(x);
+        return v;
+    }
+    [[gnu::always_inline]] void four(int j, V (&x)[4]) const
+    {
+        if constexpr (lanes_of<V> == 4) {
+            for (int k = 0; k < 4; ++k) {
+                x[k] = load_vec<vec4>(a + k * stride + j);
+            }
+            transpose(x);
+        } else {
+            static_assert(lanes_of<V> == 8);
+            vec4 low[4];
+            vec4 high[4];
+            for (int k = 0; k < 4; ++k) {
+                low[k] = load_vec<vec4>(a + k * stride + j);
+                high[k] = load_vec<vec4>(a + (k + 4) * stride + j);
+            }
+            transpose(low);
+            transpose(high);
+            for (int c = 0; c < 4; ++c) {
+                x[c] = __builtin_shufflevector(low[c], high[c], 0, 1, 2, 3, 4, 5, 6, 7);
+            }
+        }
     }
 };
 
 // The same from a batch array.
+template <class V>
 struct batch_elements {
     const double* a;
-    [[gnu::always_inline]] vec4 one(int j) const
+    [[gnu::always_inline]] V one(int j) const
     {
-        return load_vec<vec4>(a + j * 4);
+        return load_vec<V>(a + j * lanes_of<V>);
     }
-    [[gnu::always_inline]] void four(int j, vec4 (&x)[4]) const
+    [[gnu::always_inline]] void four(int j, V (&x)[4]) const
     {
         for (int k = 0; k < 4; ++k) {
-            x[k] = load_vec<vec4>(a + (j + k) * 4);
+            x[k] = load_vec<V>(a + (j + k) * lanes_of<V>);
         }
     }
 };
@@ -322,7 +352,6 @@ template <class V, class Elements>
 [[gnu::always_inline]] inline void forward(const Elements& elements, int n, double* dst,
                                            double* scratch)
 {
-    static_assert(lanes_of<V> == 4);
     constexpr int L = lanes_of<V>;
     const transform_tables t = tables_of(forward_tables, n);
     double* const first = first_buffer(dst, scratch, n);
@@ -381,8 +410,8 @@ template <class V, bool Exact>
         }
         const V d1 = abs_lanes(re - vr);
         const V d2 = abs_lanes(im - vi);
-        deviation = select<V>(deviation >= d1, deviation, d1);
-        deviation = select<V>(deviation >= d2, deviation, d2);
+        deviation = deviation >= d1 ? deviation : d1;
+        deviation = deviation >= d2 ? deviation : d2;
         store_vec(out + j * L, im);
         store_vec(out + (n + j) * L, re);
     }
@@ -418,7 +447,7 @@ template <class V>
     V deviation = round_into<V, false>(scratch, n, out, t, outside);
     bool any = false;
     for (int k = 0; k < L; ++k) {
-        any = any || outside[k] != 0;
+        any = any || outside[k] < 0;
     }
     if (any) [[unlikely]] {
         deviation = round_into<V, true>(scratch, n, out, t, outside);
@@ -438,8 +467,7 @@ template <class V, bool Convert>
 [[gnu::always_inline]] inline V quotient_trunc(V x)
 {
     if constexpr (Convert) {
-        static_assert(lanes_of<V> == 4);
-        using lane_int = long long __attribute__((vector_size(32)));
+        using lane_int = mask_of<V>;  // 64-bit integers, lane by lane
         const V t = __builtin_convertvector(__builtin_convertvector(x, lane_int), V);
         return std::bit_cast<V>(std::bit_cast<mask_of<V>>(t) | sign_bits(x));
     } else {
@@ -456,6 +484,45 @@ struct carry_state {
     mask_of<V> up;
     mask_of<V> down;
 };
+
+// Where v < 0, lane by lane, as a mask, for a value v of the range step.
+// For eight lanes through the sign bit, which GCC 12 keeps in a vector (a
+// comparison's mask it would build one lane at a time). v is never -0, so
+// its sign bit is set exactly where v < 0: c = next - q * R is -0 only if
+// next is -0 and q * R is +0, but q = trunc(next / R) is then -0 too; and
+// c + 1 or c - 1 is a zero only as +0.
+template <class V>
+[[gnu::always_inline]] inline mask_of<V> below_zero(V v)
+{
+    if constexpr (lanes_of<V> == 8) {
+        return std::bit_cast<mask_of<V>>(v) >> 63;
+    } else {
+        return v < broadcast<V>(0.0);
+    }
+}
+
+// Where x > y and where x < -y, for y > 0: for finite doubles, a rounded
+// difference or sum has the sign of the exact one, and is +0 where that
+// is 0.
+template <class V>
+[[gnu::always_inline]] inline mask_of<V> above(V x, V y)
+{
+    if constexpr (lanes_of<V> == 8) {
+        return std::bit_cast<mask_of<V>>(y - x) >> 63;
+    } else {
+        return x > y;
+    }
+}
+
+template <class V>
+[[gnu::always_inline]] inline mask_of<V> below_negative(V x, V y)
+{
+    if constexpr (lanes_of<V> == 8) {
+        return std::bit_cast<mask_of<V>>(x + y) >> 63;
+    } else {
+        return x < -y;
+    }
+}
 
 // Element i of normalize_elements_reference, both passes at once: the carry
 // step (q = trunc(next / R), c = next - q * R, q added to the element
@@ -475,11 +542,11 @@ template <class V, bool Convert, bool Standard>
     const V v = select<V>(s.up, c + one, select<V>(s.down, c - one, c));
     if constexpr (Standard) {
         s.up = mask_of<V>{};
-        s.down = v < broadcast<V>(0.0);
+        s.down = below_zero(v);
         store_vec(a + i * L, select<V>(s.down, v + radix, v));
     } else {
-        s.up = v > half;
-        s.down = v < -half;
+        s.up = above(v, half);
+        s.down = below_negative(v, half);
         store_vec(a + i * L, select<V>(s.up, v - radix, select<V>(s.down, v + radix, v)));
     }
     s.next = load_vec<V>(a + (i - 1) * L) + q;
@@ -565,54 +632,56 @@ template <class V>
     }
 }
 
-// One entry point per routine and instruction path, four lanes on each:
-// the AVX-512 encoding (which also converts doubles to 64-bit integers,
-// for the normalization's truncation), AVX2, and the portable code (where
-// each operation is two SSE2 instructions). The operations are the same IEEE ones on
-// every path, one per lane (never FMA).
-static_assert(lanes_of<vec4> == fft_batch_lanes);
+// One entry point per routine and instruction path: the AVX-512 encoding
+// (which also converts doubles to 64-bit integers, for the normalization's
+// truncation) on four or eight lanes, AVX2 and the portable code (where
+// each operation is two SSE2 instructions) on four. The operations are the
+// same IEEE ones on every path, one per lane (never FMA).
+template <class V>
 [[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void forward_avx512(const double* a, int stride,
                                                                       int n, double* dst,
                                                                       double* scratch)
 {
-    forward<vec4>(strided_elements{a, stride}, n, dst, scratch);
+    forward<V>(strided_elements<V>{a, stride}, n, dst, scratch);
 }
 
 [[gnu::target("avx2")]] void forward_avx2(const double* a, int stride, int n, double* dst,
                                           double* scratch)
 {
-    forward<vec4>(strided_elements{a, stride}, n, dst, scratch);
+    forward<vec4>(strided_elements<vec4>{a, stride}, n, dst, scratch);
 }
 
 void forward_portable(const double* a, int stride, int n, double* dst, double* scratch)
 {
-    forward<vec4>(strided_elements{a, stride}, n, dst, scratch);
+    forward<vec4>(strided_elements<vec4>{a, stride}, n, dst, scratch);
 }
 
+template <class V>
 [[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void forward_batch_avx512(const double* a, int n,
                                                                             double* dst,
                                                                             double* scratch)
 {
-    forward<vec4>(batch_elements{a}, n, dst, scratch);
+    forward<V>(batch_elements<V>{a}, n, dst, scratch);
 }
 
 [[gnu::target("avx2")]] void forward_batch_avx2(const double* a, int n, double* dst,
                                                 double* scratch)
 {
-    forward<vec4>(batch_elements{a}, n, dst, scratch);
+    forward<vec4>(batch_elements<vec4>{a}, n, dst, scratch);
 }
 
 void forward_batch_portable(const double* a, int n, double* dst, double* scratch)
 {
-    forward<vec4>(batch_elements{a}, n, dst, scratch);
+    forward<vec4>(batch_elements<vec4>{a}, n, dst, scratch);
 }
 
+template <class V>
 [[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] double product_avx512(const double* x,
                                                                         const double* y, int n,
                                                                         double* out,
                                                                         double* scratch)
 {
-    return product<vec4>(x, y, n, out, scratch);
+    return product<V>(x, y, n, out, scratch);
 }
 
 [[gnu::target("avx2")]] double product_avx2(const double* x, const double* y, int n, double* out,
@@ -626,10 +695,11 @@ double product_portable(const double* x, const double* y, int n, double* out, do
     return product<vec4>(x, y, n, out, scratch);
 }
 
+template <class V>
 [[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void normalize_avx512(double* const* a,
                                                                         int arrays, int count)
 {
-    normalize<vec4, true>(a, arrays, count);
+    normalize<V, true>(a, arrays, count);
 }
 
 [[gnu::target("avx2")]] void normalize_avx2(double* const* a, int arrays, int count)
@@ -654,11 +724,21 @@ bool avx2()
 
 }  // namespace
 
-void fft_batch_forward(const double* a, int stride, int n, double* dst, double* scratch)
+int fft_batch_lanes(int n)
+{
+    return wide() && n <= fft_batch_eight_lane_max_length ? 8 : 4;
+}
+
+void fft_batch_forward(int lanes, const double* a, int stride, int n, double* dst,
+                       double* scratch)
 {
     build_tables(n);
     if (wide()) {
-        forward_avx512(a, stride, n, dst, scratch);
+        if (lanes == 8) {
+            forward_avx512<vec8>(a, stride, n, dst, scratch);
+        } else {
+            forward_avx512<vec4>(a, stride, n, dst, scratch);
+        }
     } else if (avx2()) {
         forward_avx2(a, stride, n, dst, scratch);
     } else {
@@ -666,11 +746,15 @@ void fft_batch_forward(const double* a, int stride, int n, double* dst, double* 
     }
 }
 
-void fft_batch_forward_batch(const double* a, int n, double* dst, double* scratch)
+void fft_batch_forward_batch(int lanes, const double* a, int n, double* dst, double* scratch)
 {
     build_tables(n);
     if (wide()) {
-        forward_batch_avx512(a, n, dst, scratch);
+        if (lanes == 8) {
+            forward_batch_avx512<vec8>(a, n, dst, scratch);
+        } else {
+            forward_batch_avx512<vec4>(a, n, dst, scratch);
+        }
     } else if (avx2()) {
         forward_batch_avx2(a, n, dst, scratch);
     } else {
@@ -678,11 +762,13 @@ void fft_batch_forward_batch(const double* a, int n, double* dst, double* scratc
     }
 }
 
-double fft_batch_product(const double* x, const double* y, int n, double* out, double* scratch)
+double fft_batch_product(int lanes, const double* x, const double* y, int n, double* out,
+                         double* scratch)
 {
     build_tables(n);
     if (wide()) {
-        return product_avx512(x, y, n, out, scratch);
+        return lanes == 8 ? product_avx512<vec8>(x, y, n, out, scratch)
+                          : product_avx512<vec4>(x, y, n, out, scratch);
     }
     if (avx2()) {
         return product_avx2(x, y, n, out, scratch);
@@ -690,15 +776,19 @@ double fft_batch_product(const double* x, const double* y, int n, double* out, d
     return product_portable(x, y, n, out, scratch);
 }
 
-void fft_batch_normalize(double* a, int count)
+void fft_batch_normalize(int lanes, double* a, int count)
 {
-    fft_batch_normalize_each(&a, 1, count);
+    fft_batch_normalize_each(lanes, &a, 1, count);
 }
 
-void fft_batch_normalize_each(double* const* a, int arrays, int count)
+void fft_batch_normalize_each(int lanes, double* const* a, int arrays, int count)
 {
     if (wide()) {
-        normalize_avx512(a, arrays, count);
+        if (lanes == 8) {
+            normalize_avx512<vec8>(a, arrays, count);
+        } else {
+            normalize_avx512<vec4>(a, arrays, count);
+        }
     } else if (avx2()) {
         normalize_avx2(a, arrays, count);
     } else {
@@ -706,12 +796,16 @@ void fft_batch_normalize_each(double* const* a, int arrays, int count)
     }
 }
 
-void fft_batch_add(const double* a, const double* b, double* c, int count)
+void fft_batch_add(int lanes, const double* a, const double* b, double* c, int count)
 {
-    add<vec4>(a, b, c, count);
+    add<vec4>(a, b, c, count * lanes / 4);
 }
 
-void fft_batch_scatter(const double* a, int count, double* dst, int stride)
+void fft_batch_scatter(int lanes, const double* a, int count, double* dst, int stride)
 {
-    scatter<vec4>(a, count, dst, stride);
+    if (lanes == 8) {
+        scatter<vec8>(a, count, dst, stride);
+    } else {
+        scatter<vec4>(a, count, dst, stride);
+    }
 }

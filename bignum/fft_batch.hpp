@@ -10,16 +10,24 @@
 // Batch arrays. A batch array of `count` entries holds entry t of lane k at
 // [t * lanes + k]. A batch transform of length n is two batch arrays of n
 // entries, the real parts and then the imaginary parts: 2 * n * lanes
-// doubles. `lanes` is fft_batch_lanes throughout.
+// doubles.
 //
-// Every routine takes n, a power of two from 2 to fft_batch_max_length, and
-// uses the instruction path the fast product uses (fft_fast.hpp).
+// Every routine takes the batch's lanes, 4, or 8 where the AVX-512 path is
+// in use, and n, a power of two from 2 to fft_batch_max_length, and uses
+// the instruction path the fast product uses (fft_fast.hpp).
 #pragma once
 
-// Products a batch runs at once. Eight-lane vectors would halve the
-// instructions, but on this code they ran at half the speed per lane (the
-// batch buffers double too).
-inline constexpr int fft_batch_lanes = 4;
+// The products a batch of length-n products runs at once on the
+// instruction path in use: eight on the AVX-512 path (one vector of eight
+// doubles per entry) up to fft_batch_eight_lane_max_length, four elsewhere.
+int fft_batch_lanes(int n);
+
+// The longest length batched eight at a time: past it the doubled buffers
+// cost more than the halved instructions save.
+inline constexpr int fft_batch_eight_lane_max_length = 512;
+
+// The most lanes a batch has.
+inline constexpr int fft_batch_max_lanes = 8;
 
 // The longest length the program runs in batches. A batch's buffers grow
 // with the lanes and leave the first-level cache from 256 elements on: a
@@ -31,10 +39,10 @@ inline constexpr int fft_batch_max_length = 512;
 // Lane k of dst = the forward weighted transform of the element array
 // a + k * stride (n elements; stride 0 puts the same array in every lane).
 // scratch: 2 * n * lanes doubles, overlapping neither a nor dst.
-void fft_batch_forward(const double* a, int stride, int n, double* dst, double* scratch);
+void fft_batch_forward(int lanes, const double* a, int stride, int n, double* dst, double* scratch);
 
 // The same for operands given as a batch array of n entries.
-void fft_batch_forward_batch(const double* a, int n, double* dst, double* scratch);
+void fft_batch_forward_batch(int lanes, const double* a, int n, double* dst, double* scratch);
 
 // out = for each lane, the 2n product coefficients of the operands whose
 // transforms are x (the first operand's) and y, rounded, in the order
@@ -43,20 +51,20 @@ void fft_batch_forward_batch(const double* a, int n, double* dst, double* scratc
 // Returns the largest rounding error of all lanes. scratch: 2 * n * lanes
 // doubles; x and y are not changed and may be the same; out and scratch
 // overlap neither them nor each other.
-double fft_batch_product(const double* x, const double* y, int n, double* out, double* scratch);
+double fft_batch_product(int lanes, const double* x, const double* y, int n, double* out, double* scratch);
 
 // Each lane of the batch array a (count entries) normalized as
 // normalize_elements_reference normalizes one array, in the form
 // digit_mode selects.
-void fft_batch_normalize(double* a, int count);
+void fft_batch_normalize(int lanes, double* a, int count);
 
 // The same for the batch arrays a[0..arrays-1] (count entries each, no two
 // overlapping), faster than one after the other.
-void fft_batch_normalize_each(double* const* a, int arrays, int count);
+void fft_batch_normalize_each(int lanes, double* const* a, int arrays, int count);
 
 // c = a + b entry by entry over a batch array of count entries (c may be a
 // or b).
-void fft_batch_add(const double* a, const double* b, double* c, int count);
+void fft_batch_add(int lanes, const double* a, const double* b, double* c, int count);
 
 // dst + k * stride receives the count entries of lane k of the batch array a.
-void fft_batch_scatter(const double* a, int count, double* dst, int stride);
+void fft_batch_scatter(int lanes, const double* a, int count, double* dst, int stride);

@@ -169,7 +169,7 @@ struct split {
 // The long transforms are written for any vector width: the AVX-512 entry
 // point runs them on eight doubles side by side (vec8), the others on four.
 using vec = simd::vec4;
-using vec8 = double __attribute__((vector_size(64)));
+using simd::vec8;
 constexpr int lanes = 4;
 
 using simd::broadcast;

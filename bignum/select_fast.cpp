@@ -35,5 +35,5 @@ void normalize_elements(double* a, int count)
 
 int batch_lanes(int n)
 {
-    return n <= fft_batch_max_length ? fft_batch_lanes : 0;
+    return n <= fft_batch_max_length ? fft_batch_lanes(n) : 0;
 }

@@ -12,6 +12,7 @@
 namespace simd {
 
 using vec4 = double __attribute__((vector_size(32)));
+using vec8 = double __attribute__((vector_size(64)));
 
 template <class V>
 constexpr int lanes_of = static_cast<int>(sizeof(V) / sizeof(double));

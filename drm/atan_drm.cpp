@@ -114,7 +114,7 @@ double merge_level_side_by_side(int m, int pairs, int lanes)
         b = {take(), take(), take(), take(), take(), 0};
     }
 
-    fft_batch_forward(work_t + 1, 0, m, power, scratch);
+    fft_batch_forward(lanes, work_t + 1, 0, m, power, scratch);
     const int pair_width = 2 * m;
     const int batch_width = lanes * pair_width;
     double error = 0.0;
@@ -126,19 +126,19 @@ double merge_level_side_by_side(int m, int pairs, int lanes)
         for (int g = 0; g < count; ++g) {
             batch& b = group[g];
             b.k = 1 + p * pair_width + g * batch_width;
-            fft_batch_forward(drm_den + b.k + m, pair_width, m, b.right_den, scratch);
-            fft_batch_forward(drm_den + b.k, pair_width, m, b.left_den, scratch);
-            const double e1 = fft_batch_product(power, b.right_den, m, b.shifted, scratch);
-            const double e2 = fft_batch_product(b.left_den, b.right_den, m, b.sum, scratch);
+            fft_batch_forward(lanes, drm_den + b.k + m, pair_width, m, b.right_den, scratch);
+            fft_batch_forward(lanes, drm_den + b.k, pair_width, m, b.left_den, scratch);
+            const double e1 = fft_batch_product(lanes, power, b.right_den, m, b.shifted, scratch);
+            const double e2 = fft_batch_product(lanes, b.left_den, b.right_den, m, b.sum, scratch);
             error = max3(error, e1, e2);
         }
         static_assert(batches_at_once == 2, "the lists below name both batches");
         double* const first_normalized[] = {group[0].shifted, group[0].sum, group[1].shifted,
                                             group[1].sum};
-        fft_batch_normalize_each(first_normalized, 2 * count, 2 * m);
+        fft_batch_normalize_each(lanes, first_normalized, 2 * count, 2 * m);
         for (int g = 0; g < count; ++g) {
             const batch& b = group[g];
-            fft_batch_scatter(b.sum, 2 * m, drm_den + b.k, pair_width);
+            fft_batch_scatter(lanes, b.sum, 2 * m, drm_den + b.k, pair_width);
             for (int lane = 0; lane < lanes; ++lane) {
                 if (b.shifted[(m - 1) * lanes + lane] != 0.0) {
                     print_window_overflow();
@@ -149,23 +149,23 @@ double merge_level_side_by_side(int m, int pairs, int lanes)
         // P = P_R * Q_L + P_L * (the lower half of X^(m/4) * Q_R).
         for (int g = 0; g < count; ++g) {
             const batch& b = group[g];
-            fft_batch_forward(drm_num + b.k, pair_width, m, first, scratch);
-            fft_batch_forward_batch(b.shifted + m * lanes, m, second, scratch);
-            const double e1 = fft_batch_product(first, second, m, b.left_part, scratch);
-            fft_batch_forward(drm_num + b.k + m, pair_width, m, first, scratch);
-            const double e2 = fft_batch_product(first, b.left_den, m, b.sum, scratch);
+            fft_batch_forward(lanes, drm_num + b.k, pair_width, m, first, scratch);
+            fft_batch_forward_batch(lanes, b.shifted + m * lanes, m, second, scratch);
+            const double e1 = fft_batch_product(lanes, first, second, m, b.left_part, scratch);
+            fft_batch_forward(lanes, drm_num + b.k + m, pair_width, m, first, scratch);
+            const double e2 = fft_batch_product(lanes, first, b.left_den, m, b.sum, scratch);
             error = max3(error, e1, e2);
         }
         double* const parts[] = {group[0].sum, group[0].left_part, group[1].sum,
                                  group[1].left_part};
-        fft_batch_normalize_each(parts, 2 * count, 2 * m);
+        fft_batch_normalize_each(lanes, parts, 2 * count, 2 * m);
         for (int g = 0; g < count; ++g) {
-            fft_batch_add(group[g].sum, group[g].left_part, group[g].sum, 2 * m);
+            fft_batch_add(lanes, group[g].sum, group[g].left_part, group[g].sum, 2 * m);
         }
         double* const sums[] = {group[0].sum, group[1].sum};
-        fft_batch_normalize_each(sums, count, 2 * m);
+        fft_batch_normalize_each(lanes, sums, count, 2 * m);
         for (int g = 0; g < count; ++g) {
-            fft_batch_scatter(group[g].sum, 2 * m, drm_num + group[g].k, pair_width);
+            fft_batch_scatter(lanes, group[g].sum, 2 * m, drm_num + group[g].k, pair_width);
         }
         p += count * lanes;
     }
@@ -174,7 +174,7 @@ double merge_level_side_by_side(int m, int pairs, int lanes)
     return max2(error, mul_elements_fft(work_u + 1, work_u + 1, work_t + 1, m, fft_work));
 }
 
-static_assert(batch_buffers * 2 * fft_batch_max_length * fft_batch_lanes <= 6 * array_elements,
+static_assert(batch_buffers * 2 * fft_batch_max_length * fft_batch_max_lanes <= 6 * array_elements,
               "the batch buffers of the longest batch fit in fft_work");
 
 }  // namespace

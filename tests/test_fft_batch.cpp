@@ -26,17 +26,18 @@
 
 namespace {
 
-constexpr int lanes = fft_batch_lanes;
-
+// An instruction path and the lanes of the batches run on it.
 struct path_case {
     fft_fast_path path;
+    int lanes;
     const char* label;
 };
 
 const path_case paths[] = {
-    {fft_fast_path::portable, "portable"},
-    {fft_fast_path::avx2, "avx2"},
-    {fft_fast_path::avx512, "avx512"},
+    {fft_fast_path::portable, 4, "portable"},
+    {fft_fast_path::avx2, 4, "avx2"},
+    {fft_fast_path::avx512, 4, "avx512_four_lanes"},
+    {fft_fast_path::avx512, 8, "avx512_eight_lanes"},
 };
 
 void PrintTo(const path_case& c, std::ostream* os)
@@ -50,16 +51,20 @@ protected:
     {
         DigitGlobalsTest::SetUp();
         set_fft_fast_path(GetParam().path);
+        if (lanes > 4 && fft_fast_path_in_use() != fft_fast_path::avx512) {
+            GTEST_SKIP() << "eight lanes need the AVX-512 path, which this processor lacks";
+        }
     }
     void TearDown() override
     {
         set_fft_fast_path(fft_fast_path::automatic);
         DigitGlobalsTest::TearDown();
     }
+    const int lanes = GetParam().lanes;
 };
 
 // Lane k of a batch array of count entries.
-std::vector<double> lane_of(const std::vector<double>& batch, int count, int k)
+std::vector<double> lane_of(const std::vector<double>& batch, int lanes, int count, int k)
 {
     std::vector<double> lane(static_cast<std::size_t>(count));
     for (int t = 0; t < count; ++t) {
@@ -84,7 +89,7 @@ std::string first_difference(const std::vector<double>& got, const std::vector<d
 // every lane (stride 0), or the second operand taken from a batch array.
 enum class layout { strided, shared_first, batch_second };
 
-std::string compare_batch(int n, double radix, int mode, layout how, std::uint64_t seed)
+std::string compare_batch(int lanes, int n, double radix, int mode, layout how, std::uint64_t seed)
 {
     element_radix = radix;
     digit_mode = mode;
@@ -108,22 +113,22 @@ std::string compare_batch(int n, double radix, int mode, layout how, std::uint64
 
     const std::size_t size = 2 * static_cast<std::size_t>(n) * lanes;
     std::vector<double> x(size), y(size), scratch(size), out(size + 1, guard);
-    fft_batch_forward(a.data(), a_stride, n, x.data(), scratch.data());
+    fft_batch_forward(lanes, a.data(), a_stride, n, x.data(), scratch.data());
     if (how == layout::batch_second) {
-        fft_batch_forward_batch(b_batch.data(), n, y.data(), scratch.data());
+        fft_batch_forward_batch(lanes, b_batch.data(), n, y.data(), scratch.data());
     } else {
-        fft_batch_forward(b.data(), n, n, y.data(), scratch.data());
+        fft_batch_forward(lanes, b.data(), n, n, y.data(), scratch.data());
     }
     const std::vector<double> x_before = x;
     const std::vector<double> y_before = y;
-    const double got_error = fft_batch_product(x.data(), y.data(), n, out.data(), scratch.data());
+    const double got_error = fft_batch_product(lanes, x.data(), y.data(), n, out.data(), scratch.data());
     if (out[size] != guard) {
         return "wrote past the batch array";
     }
     if (x != x_before || y != y_before) {
         return "changed an operand transform";
     }
-    fft_batch_normalize(out.data(), 2 * n);
+    fft_batch_normalize(lanes, out.data(), 2 * n);
 
     double want_error = 0.0;
     std::vector<double> want(2 * static_cast<std::size_t>(n));
@@ -132,7 +137,7 @@ std::string compare_batch(int n, double radix, int mode, layout how, std::uint64
         want_error = max2(want_error, mul_elements_fft_reference(a.data() + k * a_stride,
                                                                  b.data() + k * n, want.data(), n,
                                                                  work.data()));
-        const std::string diff = first_difference(lane_of(out, 2 * n, k), want);
+        const std::string diff = first_difference(lane_of(out, lanes, 2 * n, k), want);
         if (!diff.empty()) {
             return "lane " + std::to_string(k) + ": " + diff;
         }
@@ -156,7 +161,7 @@ TEST_P(FftBatchTest, EveryLaneIsTheReferenceProduct)
                     const std::uint64_t seed = 7919ULL * static_cast<std::uint64_t>(n) +
                                                static_cast<std::uint64_t>(how) +
                                                static_cast<std::uint64_t>(radix);
-                    const std::string diff = compare_batch(n, radix, form.mode, how, seed);
+                    const std::string diff = compare_batch(lanes, n, radix, form.mode, how, seed);
                     if (!diff.empty() && ++failures <= 10) {
                         ADD_FAILURE() << "n = " << n << ", " << form.label << ", R = " << radix
                                       << ", layout " << static_cast<int>(how) << ", seed "
@@ -183,8 +188,8 @@ TEST_P(FftBatchTest, HugeCoefficientsRoundAsTheReference)
         for (int k = 0; k < lanes; ++k) {
             a[k * n] = -67108863.0 * k;  // a different operand in each lane
         }
-        fft_batch_forward(a.data(), n, n, x.data(), scratch.data());
-        const double got_error = fft_batch_product(x.data(), x.data(), n, out.data(),
+        fft_batch_forward(lanes, a.data(), n, n, x.data(), scratch.data());
+        const double got_error = fft_batch_product(lanes, x.data(), x.data(), n, out.data(),
                                                    scratch.data());
         double want_error = 0.0;
         std::vector<double> want(2 * static_cast<std::size_t>(n));
@@ -196,7 +201,7 @@ TEST_P(FftBatchTest, HugeCoefficientsRoundAsTheReference)
                                                                      a.data() + k * n,
                                                                      want.data(), n,
                                                                      work.data()));
-            std::vector<double> lane = lane_of(out, 2 * n, k);
+            std::vector<double> lane = lane_of(out, lanes, 2 * n, k);
             normalize_elements_reference(lane.data(), 2 * n);
             EXPECT_EQ(first_difference(lane, want), "") << "n = " << n << ", lane " << k;
         }
@@ -206,7 +211,7 @@ TEST_P(FftBatchTest, HugeCoefficientsRoundAsTheReference)
 
 // The normalization of every lane, alone and two arrays at once, against
 // the reference's: product-like random entries, long carry runs (all R - 1
-// after a carry, all -R/2), entries at the range ends, a negative top.
+// after a carry, all -R/2), entries at the range ends and -0, a negative top.
 TEST_P(FftBatchTest, NormalizationIsTheReferences)
 {
     std::mt19937_64 rng(20261212);
@@ -226,11 +231,17 @@ TEST_P(FftBatchTest, NormalizationIsTheReferences)
                 std::uniform_int_distribution<long long> big(-(1LL << 52), 1LL << 52);
                 for (std::size_t i = 0; i < size; ++i) {
                     const int k = static_cast<int>(i % lanes);
-                    const double r = static_cast<double>(big(rng) >> (k * 11 + shift));
+                    const int t = static_cast<int>(i / lanes);
+                    const double r = static_cast<double>(big(rng) >> (k % 4 * 11 + shift));
                     switch (k) {
-                    case 0: a[i] = r; break;
-                    case 1: a[i] = static_cast<int>(i / lanes) == count - 1 ? radix : radix - 1.0; break;  // a carry runs up
-                    case 2: a[i] = std::floor(radix / 2.0) * ((i / lanes) % 2 == 0 ? 1 : -1); break;
+                    case 0: case 5: a[i] = r; break;
+                    case 1: a[i] = t == count - 1 ? radix : radix - 1.0; break;  // a carry runs up
+                    case 2: a[i] = std::floor(radix / 2.0) * (t % 2 == 0 ? 1 : -1); break;
+                    case 4: {  // -0 and the range ends exactly
+                        const double ends[] = {-0.0, radix / 2.0, -radix / 2.0, -0.0, radix};
+                        a[i] = std::floor(ends[t % 5]);
+                        break;
+                    }
                     default: a[i] = -std::floor(radix / 2.0) - 1.0; break;
                     }
                     b[i] = static_cast<double>(big(rng) >> 20);
@@ -243,7 +254,7 @@ TEST_P(FftBatchTest, NormalizationIsTheReferences)
                 std::vector<double> want_b = b;
                 for (int k = 0; k < lanes; ++k) {
                     for (std::vector<double>* v : {&want_a, &want_b}) {
-                        std::vector<double> lane = lane_of(*v, count, k);
+                        std::vector<double> lane = lane_of(*v, lanes, count, k);
                         normalize_elements_reference(lane.data(), count);
                         for (int t = 0; t < count; ++t) {
                             (*v)[static_cast<std::size_t>(t) * lanes + k] = lane[t];
@@ -251,7 +262,7 @@ TEST_P(FftBatchTest, NormalizationIsTheReferences)
                     }
                 }
                 std::vector<double> alone = a;
-                fft_batch_normalize(alone.data(), count);
+                fft_batch_normalize(lanes, alone.data(), count);
                 EXPECT_EQ(first_difference(alone, want_a), "") << "alone";
                 // Up to six at once: four interleaved, then the rest.
                 std::vector<std::vector<double>> many = {a, b, a, b, a, b};
@@ -263,7 +274,7 @@ TEST_P(FftBatchTest, NormalizationIsTheReferences)
                     for (int i = 0; i < arrays_at_once; ++i) {
                         many[i] = i % 2 == 0 ? a : b;
                     }
-                    fft_batch_normalize_each(arrays, arrays_at_once, count);
+                    fft_batch_normalize_each(lanes, arrays, arrays_at_once, count);
                     for (int i = 0; i < arrays_at_once; ++i) {
                         EXPECT_EQ(first_difference(many[i], i % 2 == 0 ? want_a : want_b), "")
                             << "array " << i << " of " << arrays_at_once;
@@ -282,10 +293,10 @@ TEST_P(FftBatchTest, AddAndScatter)
         a[i] = i;
         b[i] = -2.0 * i + 1.0;
     }
-    fft_batch_add(a.data(), b.data(), c.data(), count);
+    fft_batch_add(lanes, a.data(), b.data(), c.data(), count);
     const int stride = count + 2;
     std::vector<double> dst(static_cast<std::size_t>(stride) * lanes, guard);
-    fft_batch_scatter(c.data(), count, dst.data(), stride);
+    fft_batch_scatter(lanes, c.data(), count, dst.data(), stride);
     for (int k = 0; k < lanes; ++k) {
         for (int t = 0; t < stride; ++t) {
             const double want = t < count ? -(t * lanes + k) + 1.0 : guard;
@@ -379,7 +390,7 @@ TEST_F(MergeSideBySideTest, SameWindowsAsOnePairAtATime)
         for (int m = 4; m < c.m; m *= 2, pairs /= 2) {
             drm_merge_level(m, pairs);
         }
-        ASSERT_GE(pairs, fft_batch_lanes);
+        ASSERT_GE(pairs, fft_batch_lanes(c.m));
         if (c.overflow) {
             work_t[1] = 50000.0;  // X = R^3 / 2: X * Q_R overflows every window
             work_t[4] = 0.0;
