@@ -7,6 +7,7 @@
 #include "bignum/simd_lanes.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -177,6 +178,7 @@ using simd::lanes_of;
 using simd::load_vec;
 using simd::mask_of;
 using simd::store_vec;
+using simd::transpose;
 
 // The reference's rounding of L outputs v: floor(v + 0.5) lane by lane,
 // and the deviation of each from its rounded value, the larger of the real
@@ -248,47 +250,6 @@ template <class M>
         any |= m[k];
     }
     return any < 0;
-}
-
-// Rows r0..r3 become columns: lane k of column c is entry c of row k.
-[[gnu::always_inline]] inline void transpose(vec& r0, vec& r1, vec& r2, vec& r3)
-{
-    using index = long long __attribute__((vector_size(32)));
-    const vec t0 = __builtin_shuffle(r0, r1, index{0, 4, 2, 6});
-    const vec t1 = __builtin_shuffle(r0, r1, index{1, 5, 3, 7});
-    const vec t2 = __builtin_shuffle(r2, r3, index{0, 4, 2, 6});
-    const vec t3 = __builtin_shuffle(r2, r3, index{1, 5, 3, 7});
-    r0 = __builtin_shuffle(t0, t2, index{0, 1, 4, 5});
-    r1 = __builtin_shuffle(t1, t3, index{0, 1, 4, 5});
-    r2 = __builtin_shuffle(t0, t2, index{2, 3, 6, 7});
-    r3 = __builtin_shuffle(t1, t3, index{2, 3, 6, 7});
-}
-
-// Rows r[0..7] become columns: lane k of column c is entry c of row k. Three
-// rounds of shuffles, each pairing rows 1, 2 and 4 apart.
-[[gnu::always_inline]] inline void transpose(vec8 (&r)[8])
-{
-    using index = long long __attribute__((vector_size(64)));
-    vec8 s[8], u[8];
-    for (int i = 0; i < 8; i += 2) {
-        s[i] = __builtin_shuffle(r[i], r[i + 1], index{0, 8, 2, 10, 4, 12, 6, 14});
-        s[i + 1] = __builtin_shuffle(r[i], r[i + 1], index{1, 9, 3, 11, 5, 13, 7, 15});
-    }
-    for (int h = 0; h < 8; h += 4) {
-        for (int i = h; i < h + 2; ++i) {
-            u[i] = __builtin_shuffle(s[i], s[i + 2], index{0, 1, 8, 9, 4, 5, 12, 13});
-            u[i + 2] = __builtin_shuffle(s[i], s[i + 2], index{2, 3, 10, 11, 6, 7, 14, 15});
-        }
-    }
-    for (int i = 0; i < 4; ++i) {
-        r[i] = __builtin_shuffle(u[i], u[i + 4], index{0, 1, 2, 3, 8, 9, 10, 11});
-        r[i + 4] = __builtin_shuffle(u[i], u[i + 4], index{4, 5, 6, 7, 12, 13, 14, 15});
-    }
-}
-
-[[gnu::always_inline]] inline void transpose(vec (&r)[4])
-{
-    transpose(r[0], r[1], r[2], r[3]);
 }
 
 // The odd lanes of x followed by those of y.
@@ -535,8 +496,8 @@ template <bool Inverse, class Load>
             for (int k = 0; k < 4; ++k) {
                 load.four(4 * (i + k), xr[k], xi[k]);
             }
-            transpose(xr[0], xr[1], xr[2], xr[3]);
-            transpose(xi[0], xi[1], xi[2], xi[3]);
+            transpose(xr);
+            transpose(xi);
             vec yr[4], yi[4];
             radix4(xr[0], xi[0], xr[1], xi[1], xr[2], xi[2], xr[3], xi[3], load_vec(w0_re + i),
                    twiddle_sine<Inverse>(load_vec(w0_im + i)), load_vec(w1_re + i),
@@ -691,13 +652,29 @@ struct tile {
     Vt im[max_tile_rows * tile_vectors<Vt>];
 };
 
+// The bytes with their bits in reverse order.
+constexpr std::array<std::uint8_t, 256> reversed_bytes = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        int r = 0;
+        for (int k = 0; k < 8; ++k) {
+            r |= ((b >> k) & 1) << (7 - k);
+        }
+        t[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(r);
+    }
+    return t;
+}();
+
+// v (below 2^count, count at most 31) with its count low bits in reverse
+// order: all 32 bits reversed a byte at a time, then shifted down.
 [[gnu::always_inline]] inline int reverse_bits(int v, int count)
 {
-    int r = 0;
-    for (int k = 0; k < count; ++k) {
-        r = (r << 1) | ((v >> k) & 1);
-    }
-    return r;
+    const auto u = static_cast<std::uint32_t>(v);
+    const std::uint64_t r = (std::uint64_t{reversed_bytes[u & 255]} << 24) |
+                            (std::uint64_t{reversed_bytes[(u >> 8) & 255]} << 16) |
+                            (std::uint64_t{reversed_bytes[(u >> 16) & 255]} << 8) |
+                            std::uint64_t{reversed_bytes[u >> 24]};
+    return static_cast<int>((r << count) >> 32);
 }
 
 // Twiddle of pass p + k, group I + 2^p * g: one for the whole tile.

@@ -67,4 +67,26 @@ template <class V = vec4>
     r[3] = __builtin_shuffle(t1, t3, index{2, 3, 6, 7});
 }
 
+// Rows r[0..7] become columns: lane k of column c is entry c of row k. Three
+// rounds of shuffles, each pairing rows 1, 2 and 4 apart.
+[[gnu::always_inline]] inline void transpose(vec8 (&r)[8])
+{
+    using index = long long __attribute__((vector_size(64)));
+    vec8 s[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+        s[i] = __builtin_shuffle(r[i], r[i + 1], index{0, 8, 2, 10, 4, 12, 6, 14});
+        s[i + 1] = __builtin_shuffle(r[i], r[i + 1], index{1, 9, 3, 11, 5, 13, 7, 15});
+    }
+    for (int h = 0; h < 8; h += 4) {
+        for (int i = h; i < h + 2; ++i) {
+            u[i] = __builtin_shuffle(s[i], s[i + 2], index{0, 1, 8, 9, 4, 5, 12, 13});
+            u[i + 2] = __builtin_shuffle(s[i], s[i + 2], index{2, 3, 10, 11, 6, 7, 14, 15});
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        r[i] = __builtin_shuffle(u[i], u[i + 4], index{0, 1, 2, 3, 8, 9, 10, 11});
+        r[i + 4] = __builtin_shuffle(u[i], u[i + 4], index{4, 5, 6, 7, 12, 13, 14, 15});
+    }
+}
+
 }  // namespace simd
