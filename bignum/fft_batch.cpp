@@ -632,6 +632,29 @@ template <class V>
     }
 }
 
+// The same for eight lanes, eight entries at a time through a transpose.
+[[gnu::always_inline]] inline void scatter_eight(const double* a, int count, double* dst,
+                                                 int stride)
+{
+    constexpr int L = 8;
+    int i = 0;
+    for (; i + L <= count; i += L) {
+        vec8 rows[L];
+        for (int c = 0; c < L; ++c) {
+            rows[c] = load_vec<vec8>(a + (i + c) * L);
+        }
+        transpose(rows);
+        for (int k = 0; k < L; ++k) {
+            store_vec(dst + k * stride + i, rows[k]);
+        }
+    }
+    for (int k = 0; k < L; ++k) {
+        for (int t = i; t < count; ++t) {
+            dst[k * stride + t] = a[t * L + k];
+        }
+    }
+}
+
 // One entry point per routine and instruction path: the AVX-512 encoding
 // (which also converts doubles to 64-bit integers, for the normalization's
 // truncation) on four or eight lanes, AVX2 and the portable code (where
@@ -693,6 +716,12 @@ template <class V>
 double product_portable(const double* x, const double* y, int n, double* out, double* scratch)
 {
     return product<vec4>(x, y, n, out, scratch);
+}
+
+[[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void scatter_avx512(const double* a, int count,
+                                                                      double* dst, int stride)
+{
+    scatter_eight(a, count, dst, stride);
 }
 
 template <class V>
@@ -804,7 +833,7 @@ void fft_batch_add(int lanes, const double* a, const double* b, double* c, int c
 void fft_batch_scatter(int lanes, const double* a, int count, double* dst, int stride)
 {
     if (lanes == 8) {
-        scatter<vec8>(a, count, dst, stride);
+        scatter_avx512(a, count, dst, stride);
     } else {
         scatter<vec4>(a, count, dst, stride);
     }

@@ -287,7 +287,7 @@ TEST_P(FftBatchTest, NormalizationIsTheReferences)
 
 TEST_P(FftBatchTest, AddAndScatter)
 {
-    const int count = 5;
+    const int count = 13;  // a block of eight entries and five more
     std::vector<double> a(count * lanes), b(count * lanes), c(count * lanes);
     for (int i = 0; i < count * lanes; ++i) {
         a[i] = i;
