@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 // What normalize_elements_reference computes, step by step. Write c_i for
 // a[i] as its carry pass leaves it and p_i for the +-1 its range step i
@@ -68,6 +69,11 @@
 // lane_step), or where a rerun meets a sum outside the domain, is not
 // copied back but done element by element, as are the elements beyond the
 // last block, next to a[0].
+//
+// Long arrays whose elements are all whole and at most 2^50 in magnitude
+// (checked at once beforehand, as the long products' outputs nearly always
+// are) take blocks of the same layout with a cheaper step, on the total
+// carry alone (see normalize_in_range), and never leave its domain.
 //
 // Short arrays (fewer than fft_fast_normalize_least_blocked elements after
 // a[0]) have no blocks: one pass of vector tests checks all their elements
@@ -671,6 +677,211 @@ template <bool balanced, class V>
     }
 }
 
+// ---------------------------------------------------------------------------
+// The steps on the total carry, for long arrays whose elements (a[0]
+// included) are all whole and at most 2^50 in magnitude, checked at once
+// beforehand: the long products' outputs nearly always are. As for the quick
+// steps, the reference's digits then follow from the values alone: with
+// C_i = q_i + p_i the total carry into a[i - 1] and u_i = a[i] + C_(i+1), the
+// digit at i is u_i - C_i R with C_i = floor((u_i + b) / R), b = 0 in the
+// standard form and (R - 1)/2 in the balanced one with an odd R. With an
+// even R a half (u_i - R/2 a multiple of R) goes toward zero, to +R/2 where
+// u_i > 0 and to -R/2 where u_i < 0: b = R/2 - 1 where u_i > 0 and R/2
+// elsewhere (for u_i = 0 both give C_i = 0). a[0] ends as a[0] + C_1.
+//
+// In doubles (total_carry_step): with w = u + b and |x| <= 2^50, every
+// |C| <= (2^50 + R) / (R - 1) + 1 <= 2^49 + 3 (if the carry in is within that
+// bound, so is the one out, as |C_i| <= (|u_i| + R) / R), so |u| < 2^51 and
+// w - (R - 1)/2, a multiple of 1/2 below 2^52, is exact as u + (b - (R - 1)/2).
+// z = fl((w - (R - 1)/2) * fl(1/R)) lies within |z*| (2^-52 + 2^-106) of
+// z* = (w - (R - 1)/2) / R, which is below 1/(2R) as
+// |w - (R - 1)/2| <= 2^50 + 2^49 + 2^32 + 3. With w = kR + j, 0 <= j < R,
+// z* lies in [k - 1/2 + 1/(2R), k + 1/2 - 1/(2R)], so z rounds to k =
+// floor(w/R) (the rounder as in lane_step, |z| < 2^51). k R and u - k R are
+// exact (below 2^52). No digit is -0: u is never -0 (x + C with C never -0:
+// a rounder's difference, or 1 less than one that is not 0), so u - k R is a
+// zero only as +0.
+//
+// The blocks and their repair are those of the steps above with the total
+// carry as the whole state; the elements past the last block are done one
+// by one with the same step. Nothing leaves the domain, so nothing falls
+// back to the reference's operations.
+
+constexpr double in_range_limit = 1125899906842624.0;  // 2^50
+
+template <class V>
+struct carry_constants {
+    V radix;
+    V inverse;  // fl(1/R)
+    V offset;   // b - (R - 1)/2 in the standard form; -1/2 with an even R
+    V rounder;  // 1.5 * 2^52
+    V sign;     // -0: the sign bit alone
+};
+
+template <class V, class Make>
+[[gnu::always_inline]] inline carry_constants<V> make_carry_constants(double radix, rounding mode,
+                                                                      Make make)
+{
+    double offset = 0.0;
+    if (mode == rounding::down) {
+        offset = -(radix - 1.0) / 2.0;
+    } else if (mode == rounding::nearest_even) {
+        offset = -0.5;
+    }
+    return {make(radix), make(1.0 / radix), make(offset), make(rounder), make(-0.0)};
+}
+
+template <class V>
+[[gnu::always_inline]] inline V sign_of(V u, V sign)
+{
+    if constexpr (std::is_same_v<V, double>) {
+        return std::bit_cast<double>(std::bit_cast<std::uint64_t>(u) &
+                                     std::bit_cast<std::uint64_t>(sign));
+    } else {
+        return bitwise_and(u, sign);
+    }
+}
+
+template <class V>
+[[gnu::always_inline]] inline V flip_sign(V v, V sign_bit)
+{
+    if constexpr (std::is_same_v<V, double>) {
+        return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) ^
+                                     std::bit_cast<std::uint64_t>(sign_bit));
+    } else {
+        return bitwise_xor(v, sign_bit);
+    }
+}
+
+// One step on the elements x with the total carries in carry (updated);
+// returns the digits. V: a vector type or double. w - (R - 1)/2 is
+// u + (b - (R - 1)/2): u - (R - 1)/2 in the standard form, u with an odd R,
+// and with an even R u - 1/2 where u > 0, u + 1/2 where u < 0 (-1/2 with
+// the sign bit of u flipped in; for u = +0, -1/2, which gives C = 0 too).
+template <rounding mode, class V>
+[[gnu::always_inline]] inline V total_carry_step(V x, V& carry, const carry_constants<V>& c)
+{
+    const V u = x + carry;
+    V w = u;
+    if constexpr (mode == rounding::down) {
+        w = u + c.offset;
+    } else if constexpr (mode == rounding::nearest_even) {
+        w = u + flip_sign(c.offset, sign_of(u, c.sign));
+    }
+    const V z = w * c.inverse;
+    const V k = (z + c.rounder) - c.rounder;
+    carry = k;
+    return u - k * c.radix;
+}
+
+// The assumed runs of one block (as assumed_runs, state 0 at each chunk's
+// top); end receives the chunks' final carries.
+template <rounding mode, class V>
+[[gnu::always_inline]] inline void assumed_carry_runs(const double* a, int top, int length,
+                                                      double* out, double* end,
+                                                      const carry_constants<V>& c)
+{
+    constexpr int w = width<V>;
+    constexpr int groups = chunks / w;
+    const int bottom = top - chunks * length + 1;
+    V carry[groups];
+    for (V& g : carry) {
+        g = broadcast<V>(0.0);
+    }
+    for (int t = 0; t < length; t += w) {
+        const int base = top - t - (w - 1);
+        V x[groups][w];
+#pragma GCC unroll 16
+        for (int g = 0; g < groups; ++g) {
+#pragma GCC unroll 4
+            for (int k = 0; k < w; ++k) {
+                x[g][k] = load_vec<V>(a + base - (w * g + k) * length);
+            }
+            transpose(x[g]);
+        }
+#pragma GCC unroll 4
+        for (int e = w - 1; e >= 0; --e) {
+#pragma GCC unroll 16
+            for (int g = 0; g < groups; ++g) {
+                x[g][e] = total_carry_step<mode>(x[g][e], carry[g], c);
+            }
+        }
+#pragma GCC unroll 16
+        for (int g = 0; g < groups; ++g) {
+            transpose(x[g]);
+#pragma GCC unroll 4
+            for (int k = 0; k < w; ++k) {
+                store_vec(out + (base - (w * g + k) * length - bottom), x[g][k]);
+            }
+        }
+    }
+    for (int g = 0; g < groups; ++g) {
+        for (int k = 0; k < w; ++k) {
+            end[w * g + k] = carry[g][k];
+        }
+    }
+}
+
+// The repair of one block (as repair) given the true carry at its top,
+// updated to the true carry below it.
+template <rounding mode>
+[[gnu::always_inline]] inline void repair_carries(const double* a, int top, int length,
+                                                  double* out, const double* end, double& carry,
+                                                  const carry_constants<double>& c)
+{
+    const int bottom = top - chunks * length + 1;
+    for (int j = 0; j < chunks; ++j) {
+        if (carry == 0.0) {
+            carry = end[j];
+            continue;
+        }
+        double assumed = 0.0;
+        const int first = top - j * length;
+        const int last = first - length + 1;
+        bool met = false;
+        for (int i = first; i >= last && !met; --i) {
+            out[i - bottom] = total_carry_step<mode>(a[i], carry, c);
+            total_carry_step<mode>(a[i], assumed, c);
+            met = carry == assumed;
+        }
+        if (met) {
+            carry = end[j];
+        }
+    }
+}
+
+template <rounding mode, class V>
+[[gnu::always_inline]] inline void normalize_in_range(double* a, int count, double radix)
+{
+    const carry_constants<V> c = make_carry_constants<V>(radix, mode, broadcast<V>);
+    const carry_constants<double> one =
+        make_carry_constants<double>(radix, mode, [](double v) { return v; });
+    // Chunk lengths a multiple of the vector width too.
+    constexpr int step = width<V> > length_step ? width<V> : length_step;
+    constexpr int shortest = (shortest_chunk + step - 1) / step * step;
+    static_assert(longest_chunk % step == 0);
+    alignas(64) double out[block_capacity];
+    double end[chunks];
+    double carry = 0.0;
+    int top = count - 1;  // positions 1 .. top are left
+    while (top >= chunks * shortest) {
+        const int fit = top / chunks / step * step;
+        const int length = fit < longest_chunk ? fit : longest_chunk;
+        const int size = chunks * length;
+        const int bottom = top - size + 1;
+        assumed_carry_runs<mode>(a, top, length, out, end, c);
+        repair_carries<mode>(a, top, length, out, end, carry, one);
+        for (int i = 0; i < size; i += width<V>) {
+            store_vec(a + bottom + i, load_vec<V>(out + i));
+        }
+        top = bottom - 1;
+    }
+    for (int i = top; i >= 1; --i) {
+        a[i] = total_carry_step<mode>(a[i], carry, one);
+    }
+    a[0] = a[0] + carry;
+}
+
 // The whole normalization for a radix in the exact range, a[0] other than
 // -0 and at least a block's worth of elements: full blocks from the end of
 // the array, one shorter block, the rest one by one, a[0]; from the first
@@ -708,10 +919,20 @@ template <bool balanced, class V>
     }
 }
 
+// Arrays all within in_range_limit take the steps on the total carry, the
+// others the checked steps.
 template <class V>
 [[gnu::always_inline]] inline void normalize_long(double* a, int count, const radix_facts& f)
 {
-    if (digit_mode < 0) {
+    if (all_within<V>(a, 0, count - 1, in_range_limit)) {
+        if (digit_mode >= 0) {
+            normalize_in_range<rounding::down, V>(a, count, f.radix);
+        } else if (f.divisor.radix % 2 != 0) {
+            normalize_in_range<rounding::nearest_odd, V>(a, count, f.radix);
+        } else {
+            normalize_in_range<rounding::nearest_even, V>(a, count, f.radix);
+        }
+    } else if (digit_mode < 0) {
         normalize_exact<true, V>(a, count, f);
     } else {
         normalize_exact<false, V>(a, count, f);

@@ -520,3 +520,52 @@ TEST_F(FastNormalize, LongProductLikeArrays)
 }
 
 }  // namespace
+
+namespace {
+
+// Long arrays whose elements are all within 2^50, which take the steps on
+// the total carry: halves of an even radix (and the same values in the
+// standard form and with odd radices) through whole blocks, their repairs
+// and the elements next to a[0]; random elements up to 2^50 with some at
+// exactly +-2^50; and the same with one element just past 2^50, which
+// sends the whole array to the checked steps.
+TEST_F(FastNormalize, LongArraysWithinTwoToTheFifty)
+{
+    const int count = 2 * block + shortest_block + 37;
+    const double radices[] = {100000.0, 6.0, 19683.0, 65536.0};
+    std::mt19937_64 rng(61);
+    for (const double radix : radices) {
+        const long long r = whole(radix);
+        const long long halves[] = {r / 2, -(r / 2), r / 2 + 5 * r * r, -(r / 2) - 5 * r * r};
+        for (const bool balanced : forms) {
+            use_digits(radix, balanced);
+            const std::string form = balanced ? " balanced" : " standard";
+            for (const long long v : halves) {
+                for (const long long w : halves) {
+                    Entries in(static_cast<std::size_t>(count));
+                    for (int i = 0; i < count; ++i) {
+                        in[static_cast<std::size_t>(i)] = static_cast<double>(i % 3 == 0 ? v : w);
+                    }
+                    EXPECT_EQ(difference(in), "") << "R = " << radix << form << ", " << v
+                                                  << " and " << w;
+                }
+            }
+            const double two_50 = 1125899906842624.0;
+            std::uniform_int_distribution<long long> any(-(1LL << 50), 1LL << 50);
+            for (int trial = 0; trial < 3; ++trial) {
+                Entries in(static_cast<std::size_t>(count));
+                for (double& x : in) {
+                    const auto pick = rng() % 8;
+                    x = pick == 0 ? two_50 : pick == 1 ? -two_50 : static_cast<double>(any(rng));
+                }
+                EXPECT_EQ(difference(in), "") << "R = " << radix << form << ", trial " << trial;
+                in[rng() % static_cast<std::size_t>(count)] = trial % 2 == 0 ? two_50 + 1.0
+                                                                             : -two_50 - 1.0;
+                EXPECT_EQ(difference(in), "") << "R = " << radix << form << ", trial " << trial
+                                              << " with one element past 2^50";
+            }
+        }
+    }
+}
+
+}  // namespace
