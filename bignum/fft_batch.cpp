@@ -4,6 +4,7 @@
 #include "bignum/fft_fast.hpp"
 #include "bignum/long_number.hpp"
 #include "bignum/simd_lanes.hpp"
+#include "bignum/total_carry.hpp"
 
 #include <bit>
 #include <cmath>
@@ -594,10 +595,98 @@ template <class V, bool Convert, int K>
     }
 }
 
+// Whether the batch arrays a[0..arrays-1] lie in the domain of the steps
+// on the total carry (total_carry.hpp): a whole radix from 3 to 2^32, every
+// entry whole and at most total_carry_limit in magnitude, and no lane's
+// entry 0 -0. The largest magnitude is kept as the largest bit pattern
+// (for doubles >= 0 the patterns grow with the values, and a NaN's lies
+// above them all) and wholeness as the bits in which a magnitude and the
+// magnitude rounded to a whole number differ: no comparison's mask is
+// kept, which GCC 12 builds one lane at a time for eight lanes.
+template <class V>
+[[gnu::always_inline]] inline bool total_carry_applies(double* const* a, int arrays, int count)
+{
+    const double radix = element_radix;
+    if (!(radix >= 3.0 && radix <= 4294967296.0 && radix == std::floor(radix))) {
+        return false;
+    }
+    constexpr int L = lanes_of<V>;
+    using M = mask_of<V>;
+    const V big = broadcast<V>(4503599627370496.0);  // 2^52
+    M largest{};
+    M fraction{};
+    for (int k = 0; k < arrays; ++k) {
+        for (int i = 0; i < count; ++i) {
+            const V m = abs_lanes(load_vec<V>(a[k] + i * L));
+            const M bits = std::bit_cast<M>(m);
+            largest = bits > largest ? bits : largest;
+            fraction |= std::bit_cast<M>((m + big) - big) ^ bits;
+        }
+    }
+    bool applies = true;
+    for (int lane = 0; lane < L; ++lane) {
+        applies = applies && largest[lane] <= std::bit_cast<long long>(total_carry_limit) &&
+                  fraction[lane] == 0;
+    }
+    for (int k = 0; k < arrays && applies; ++k) {
+        for (int lane = 0; lane < L; ++lane) {
+            applies = applies && !(a[k][lane] == 0.0 && std::signbit(a[k][lane]));
+        }
+    }
+    return applies;
+}
+
+// normalize_elements_reference on every lane of the K arrays a[0..K-1] in
+// the domain of the steps on the total carry, their steps interleaved.
+template <carry_rounding mode, class V, int K>
+[[gnu::always_inline]] inline void normalize_total_k(double* const* a, int count,
+                                                     const total_carry_constants<V>& c)
+{
+    constexpr int L = lanes_of<V>;
+    V carry[K];
+    for (V& k : carry) {
+        k = broadcast<V>(0.0);
+    }
+    for (int i = count - 1; i >= 1; --i) {
+        for (int k = 0; k < K; ++k) {
+            store_vec(a[k] + i * L, total_carry_step<mode>(load_vec<V>(a[k] + i * L), carry[k], c));
+        }
+    }
+    for (int k = 0; k < K; ++k) {
+        store_vec(a[k], load_vec<V>(a[k]) + carry[k]);
+    }
+}
+
+template <carry_rounding mode, class V>
+[[gnu::always_inline]] inline void normalize_total(double* const* a, int arrays, int count)
+{
+    const total_carry_constants<V> c =
+        make_total_carry_constants<V>(element_radix, mode, broadcast<V>);
+    for (; arrays >= max_interleaved; arrays -= max_interleaved, a += max_interleaved) {
+        normalize_total_k<mode, V, max_interleaved>(a, count, c);
+    }
+    switch (arrays) {
+    case 3: normalize_total_k<mode, V, 3>(a, count, c); break;
+    case 2: normalize_total_k<mode, V, 2>(a, count, c); break;
+    case 1: normalize_total_k<mode, V, 1>(a, count, c); break;
+    default: break;
+    }
+}
+
 template <class V, bool Convert>
 [[gnu::always_inline]] inline void normalize(double* const* a, int arrays, int count)
 {
     if (count <= 1) {
+        return;
+    }
+    if (total_carry_applies<V>(a, arrays, count)) {
+        if (digit_mode >= 0) {
+            normalize_total<carry_rounding::down, V>(a, arrays, count);
+        } else if (std::fmod(element_radix, 2.0) != 0.0) {
+            normalize_total<carry_rounding::nearest_odd, V>(a, arrays, count);
+        } else {
+            normalize_total<carry_rounding::nearest_even, V>(a, arrays, count);
+        }
         return;
     }
     for (; arrays >= max_interleaved; arrays -= max_interleaved, a += max_interleaved) {

@@ -2,11 +2,11 @@
 
 #include "bignum/long_number.hpp"
 #include "bignum/simd_lanes.hpp"
+#include "bignum/total_carry.hpp"
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <type_traits>
 
 // What normalize_elements_reference computes, step by step. Write c_i for
 // a[i] as its carry pass leaves it and p_i for the +-1 its range step i
@@ -341,22 +341,19 @@ radix_facts known_facts;
     return known_facts;
 }
 
-// How the quotient is rounded: down (standard form), to the nearest with
-// an odd radix (no halves), to the nearest with halves toward zero (even).
-enum class rounding { down, nearest_odd, nearest_even };
 
 // Steps top .. 1 and a[0], with the total carry carry (q + p of the state
 // the reference hands on) into a[top], on elements 0 .. top that are whole
 // and at most quick_limit in magnitude, with |carry| at most
 // quick_carry_limit.
-template <rounding mode>
+template <carry_rounding mode>
 [[gnu::always_inline]] inline void quick_steps(double* a, int top, std::int64_t carry,
                                                const radix_facts& f)
 {
     const std::int64_t radix = f.divisor.radix;
     const std::uint64_t magic = f.quick_magic;
     const std::int64_t k = f.quick_offset;
-    const std::int64_t b = mode == rounding::down ? 0 : radix / 2;
+    const std::int64_t b = mode == carry_rounding::down ? 0 : radix / 2;
     const std::int64_t offset = b + k * radix - k;
     const std::int64_t positive = b + k * radix;  // y above it: u_i > 0
     std::int64_t high = carry + k;                  // C + K
@@ -366,7 +363,7 @@ template <rounding mode>
             (static_cast<wide_unsigned>(static_cast<std::uint64_t>(y)) * magic) >> 64);
         const std::int64_t r = y - high * radix;
         std::int64_t digit = r - b;
-        if constexpr (mode == rounding::nearest_even) {
+        if constexpr (mode == carry_rounding::nearest_even) {
             // r == 0 and y > positive in one test, so that the branch is
             // taken only for a half (not on the sign of u_i alone).
             if ((r | ((positive - y) >> 63 ^ -1)) == 0) [[unlikely]] {
@@ -666,11 +663,11 @@ template <bool balanced, class V>
     const std::int64_t size = carry < 0 ? -carry : carry;
     if (size <= f.quick_carry_limit && all_within<V>(a, 0, top, f.quick_limit)) {
         if (!balanced) {
-            quick_steps<rounding::down>(a, top, carry, f);
+            quick_steps<carry_rounding::down>(a, top, carry, f);
         } else if (f.divisor.radix % 2 != 0) {
-            quick_steps<rounding::nearest_odd>(a, top, carry, f);
+            quick_steps<carry_rounding::nearest_odd>(a, top, carry, f);
         } else {
-            quick_steps<rounding::nearest_even>(a, top, carry, f);
+            quick_steps<carry_rounding::nearest_even>(a, top, carry, f);
         }
     } else if (single_steps<balanced>(a, count, top, 1, s, f.divisor)) {
         finish_top(a, s);
@@ -678,108 +675,20 @@ template <bool balanced, class V>
 }
 
 // ---------------------------------------------------------------------------
-// The steps on the total carry, for long arrays whose elements (a[0]
-// included) are all whole and at most 2^50 in magnitude, checked at once
-// beforehand: the long products' outputs nearly always are. As for the quick
-// steps, the reference's digits then follow from the values alone: with
-// C_i = q_i + p_i the total carry into a[i - 1] and u_i = a[i] + C_(i+1), the
-// digit at i is u_i - C_i R with C_i = floor((u_i + b) / R), b = 0 in the
-// standard form and (R - 1)/2 in the balanced one with an odd R. With an
-// even R a half (u_i - R/2 a multiple of R) goes toward zero, to +R/2 where
-// u_i > 0 and to -R/2 where u_i < 0: b = R/2 - 1 where u_i > 0 and R/2
-// elsewhere (for u_i = 0 both give C_i = 0). a[0] ends as a[0] + C_1.
-//
-// In doubles (total_carry_step): with w = u + b and |x| <= 2^50, every
-// |C| <= (2^50 + R) / (R - 1) + 1 <= 2^49 + 3 (if the carry in is within that
-// bound, so is the one out, as |C_i| <= (|u_i| + R) / R), so |u| < 2^51 and
-// w - (R - 1)/2, a multiple of 1/2 below 2^52, is exact as u + (b - (R - 1)/2).
-// z = fl((w - (R - 1)/2) * fl(1/R)) lies within |z*| (2^-52 + 2^-106) of
-// z* = (w - (R - 1)/2) / R, which is below 1/(2R) as
-// |w - (R - 1)/2| <= 2^50 + 2^49 + 2^32 + 3. With w = kR + j, 0 <= j < R,
-// z* lies in [k - 1/2 + 1/(2R), k + 1/2 - 1/(2R)], so z rounds to k =
-// floor(w/R) (the rounder as in lane_step, |z| < 2^51). k R and u - k R are
-// exact (below 2^52). No digit is -0: u is never -0 (x + C with C never -0:
-// a rounder's difference, or 1 less than one that is not 0), so u - k R is a
-// zero only as +0.
-//
-// The blocks and their repair are those of the steps above with the total
-// carry as the whole state; the elements past the last block are done one
-// by one with the same step. Nothing leaves the domain, so nothing falls
-// back to the reference's operations.
-
-constexpr double in_range_limit = 1125899906842624.0;  // 2^50
-
-template <class V>
-struct carry_constants {
-    V radix;
-    V inverse;  // fl(1/R)
-    V offset;   // b - (R - 1)/2 in the standard form; -1/2 with an even R
-    V rounder;  // 1.5 * 2^52
-    V sign;     // -0: the sign bit alone
-};
-
-template <class V, class Make>
-[[gnu::always_inline]] inline carry_constants<V> make_carry_constants(double radix, rounding mode,
-                                                                      Make make)
-{
-    double offset = 0.0;
-    if (mode == rounding::down) {
-        offset = -(radix - 1.0) / 2.0;
-    } else if (mode == rounding::nearest_even) {
-        offset = -0.5;
-    }
-    return {make(radix), make(1.0 / radix), make(offset), make(rounder), make(-0.0)};
-}
-
-template <class V>
-[[gnu::always_inline]] inline V sign_of(V u, V sign)
-{
-    if constexpr (std::is_same_v<V, double>) {
-        return std::bit_cast<double>(std::bit_cast<std::uint64_t>(u) &
-                                     std::bit_cast<std::uint64_t>(sign));
-    } else {
-        return bitwise_and(u, sign);
-    }
-}
-
-template <class V>
-[[gnu::always_inline]] inline V flip_sign(V v, V sign_bit)
-{
-    if constexpr (std::is_same_v<V, double>) {
-        return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) ^
-                                     std::bit_cast<std::uint64_t>(sign_bit));
-    } else {
-        return bitwise_xor(v, sign_bit);
-    }
-}
-
-// One step on the elements x with the total carries in carry (updated);
-// returns the digits. V: a vector type or double. w - (R - 1)/2 is
-// u + (b - (R - 1)/2): u - (R - 1)/2 in the standard form, u with an odd R,
-// and with an even R u - 1/2 where u > 0, u + 1/2 where u < 0 (-1/2 with
-// the sign bit of u flipped in; for u = +0, -1/2, which gives C = 0 too).
-template <rounding mode, class V>
-[[gnu::always_inline]] inline V total_carry_step(V x, V& carry, const carry_constants<V>& c)
-{
-    const V u = x + carry;
-    V w = u;
-    if constexpr (mode == rounding::down) {
-        w = u + c.offset;
-    } else if constexpr (mode == rounding::nearest_even) {
-        w = u + flip_sign(c.offset, sign_of(u, c.sign));
-    }
-    const V z = w * c.inverse;
-    const V k = (z + c.rounder) - c.rounder;
-    carry = k;
-    return u - k * c.radix;
-}
+// The steps on the total carry (total_carry.hpp), for long arrays whose
+// elements (a[0] included) are all whole and within total_carry_limit,
+// checked at once beforehand: the long products' outputs nearly always
+// are. The blocks and their repair are those of the steps above with the
+// total carry as the whole state; the elements past the last block are
+// done one by one with the same step. Nothing leaves the domain, so
+// nothing falls back to the reference's operations.
 
 // The assumed runs of one block (as assumed_runs, state 0 at each chunk's
 // top); end receives the chunks' final carries.
-template <rounding mode, class V>
+template <carry_rounding mode, class V>
 [[gnu::always_inline]] inline void assumed_carry_runs(const double* a, int top, int length,
                                                       double* out, double* end,
-                                                      const carry_constants<V>& c)
+                                                      const total_carry_constants<V>& c)
 {
     constexpr int w = width<V>;
     constexpr int groups = chunks / w;
@@ -824,10 +733,10 @@ template <rounding mode, class V>
 
 // The repair of one block (as repair) given the true carry at its top,
 // updated to the true carry below it.
-template <rounding mode>
+template <carry_rounding mode>
 [[gnu::always_inline]] inline void repair_carries(const double* a, int top, int length,
                                                   double* out, const double* end, double& carry,
-                                                  const carry_constants<double>& c)
+                                                  const total_carry_constants<double>& c)
 {
     const int bottom = top - chunks * length + 1;
     for (int j = 0; j < chunks; ++j) {
@@ -850,12 +759,12 @@ template <rounding mode>
     }
 }
 
-template <rounding mode, class V>
+template <carry_rounding mode, class V>
 [[gnu::always_inline]] inline void normalize_in_range(double* a, int count, double radix)
 {
-    const carry_constants<V> c = make_carry_constants<V>(radix, mode, broadcast<V>);
-    const carry_constants<double> one =
-        make_carry_constants<double>(radix, mode, [](double v) { return v; });
+    const total_carry_constants<V> c = make_total_carry_constants<V>(radix, mode, broadcast<V>);
+    const total_carry_constants<double> one =
+        make_total_carry_constants<double>(radix, mode, [](double v) { return v; });
     // Chunk lengths a multiple of the vector width too.
     constexpr int step = width<V> > length_step ? width<V> : length_step;
     constexpr int shortest = (shortest_chunk + step - 1) / step * step;
@@ -919,18 +828,18 @@ template <bool balanced, class V>
     }
 }
 
-// Arrays all within in_range_limit take the steps on the total carry, the
+// Arrays all within total_carry_limit take the steps on the total carry, the
 // others the checked steps.
 template <class V>
 [[gnu::always_inline]] inline void normalize_long(double* a, int count, const radix_facts& f)
 {
-    if (all_within<V>(a, 0, count - 1, in_range_limit)) {
+    if (all_within<V>(a, 0, count - 1, total_carry_limit)) {
         if (digit_mode >= 0) {
-            normalize_in_range<rounding::down, V>(a, count, f.radix);
+            normalize_in_range<carry_rounding::down, V>(a, count, f.radix);
         } else if (f.divisor.radix % 2 != 0) {
-            normalize_in_range<rounding::nearest_odd, V>(a, count, f.radix);
+            normalize_in_range<carry_rounding::nearest_odd, V>(a, count, f.radix);
         } else {
-            normalize_in_range<rounding::nearest_even, V>(a, count, f.radix);
+            normalize_in_range<carry_rounding::nearest_even, V>(a, count, f.radix);
         }
     } else if (digit_mode < 0) {
         normalize_exact<true, V>(a, count, f);

@@ -210,7 +210,9 @@ TEST_P(FftBatchTest, HugeCoefficientsRoundAsTheReference)
 }
 
 // The normalization of every lane, alone and two arrays at once, against
-// the reference's: product-like random entries, long carry runs (all R - 1
+// the reference's: product-like random entries and entries next to a
+// multiple of R at the top of their range (up to 2^52, past the steps on
+// the total carry, or up to 2^50, within them), long carry runs (all R - 1
 // after a carry, all -R/2), entries at the range ends and -0, a negative top.
 TEST_P(FftBatchTest, NormalizationIsTheReferences)
 {
@@ -234,7 +236,11 @@ TEST_P(FftBatchTest, NormalizationIsTheReferences)
                     const int t = static_cast<int>(i / lanes);
                     const double r = static_cast<double>(big(rng) >> (k % 4 * 11 + shift));
                     switch (k) {
-                    case 0: case 5: a[i] = r; break;
+                    case 0: case 5: {  // random, or next to a multiple of R at the top of the range
+                        const double top = std::floor(4503599627370496.0 / (1 << shift) / radix) - t;
+                        a[i] = t % 2 == 0 ? r : top * radix + (t % 3 - 1) * (k == 0 ? 1 : -1);
+                        break;
+                    }
                     case 1: a[i] = t == count - 1 ? radix : radix - 1.0; break;  // a carry runs up
                     case 2: a[i] = std::floor(radix / 2.0) * (t % 2 == 0 ? 1 : -1); break;
                     case 4: {  // -0 and the range ends exactly
@@ -280,6 +286,33 @@ TEST_P(FftBatchTest, NormalizationIsTheReferences)
                             << "array " << i << " of " << arrays_at_once;
                     }
                 }
+            }
+        }
+    }
+}
+
+// Entries all small, but entry 0 of one lane -0 with a small negative
+// entry below it: the reference keeps the -0 (-0 + trunc(-1/R) is -0), so
+// the lanes must not take the steps on the total carry, which would end
+// with -0 + 0 = +0. Each lane in turn, both forms.
+TEST_P(FftBatchTest, NegativeZeroOnTopKeepsItsSign)
+{
+    const int count = 6;
+    for (const bool balanced : {true, false}) {
+        element_radix = 100000.0;
+        digit_mode = balanced ? -1 : 1;
+        for (int zero_lane = 0; zero_lane < lanes; ++zero_lane) {
+            std::vector<double> a(static_cast<std::size_t>(count) * lanes, 3.0);
+            a[zero_lane] = -0.0;
+            a[lanes + zero_lane] = -1.0;
+            std::vector<double> got = a;
+            fft_batch_normalize(lanes, got.data(), count);
+            for (int k = 0; k < lanes; ++k) {
+                std::vector<double> want = lane_of(a, lanes, count, k);
+                normalize_elements_reference(want.data(), count);
+                EXPECT_EQ(first_difference(lane_of(got, lanes, count, k), want), "")
+                    << (balanced ? "balanced" : "standard") << ", -0 in lane " << zero_lane
+                    << ", lane " << k;
             }
         }
     }
