@@ -188,15 +188,27 @@ using simd::transpose;
 // so subtracting 1.5 * 2^52 again gives f rounded to a whole number t
 // exactly, and floor(f) is t, or t - 1 where t > f. f = v + 0.5 is never -0
 // (a sum with 0.5 is -0 only if both terms are), so no zero differs in sign
-// from std::floor's. Lanes past 2^51, infinite or NaN (none in an exact
-// product) are marked in *outside: their caller then rounds everything
-// again with Exact, std::floor lane by lane. The test is done on the bits:
-// for a double x >= 0, NaN and infinity included, the bits read as an
-// integer grow with x, so |f| >= 2^51 or NaN exactly where
-// bits(2^51) - 1 - bits(|f|) is negative, and the lanes of *outside
+// from std::floor's. Lanes from 2^50 on (the quick floor would do up to
+// 2^51, but outputs below 2^50 let the normalization skip its check, see
+// rounded_product), infinite or NaN (none in an exact product) are marked
+// in *outside: their caller then rounds everything again with Exact,
+// std::floor lane by lane. The test is done on the bits: for a double
+// x >= 0, NaN and infinity included, the bits read as an integer grow
+// with x, so |f| >= 2^50 or NaN exactly where
+// bits(2^50) - 1 - bits(|f|) is negative, and the lanes of *outside
 // collect those differences with a bitwise or, negative where a lane met
 // one. (With a comparison, GCC 12 builds the eight-lane mask one lane at a
 // time.)
+// A product's outputs before their normalization: the rounding error, and
+// whether the quick rounding took them all, so that every output is whole
+// and below 2^50 in magnitude (f = v + 0.5 below 2^50 has a floor of at
+// least -2^50 and below 2^50), and output 0 is not -0: the normalization's
+// steps on the total carry take such arrays without checking them.
+struct rounded_product {
+    double error;
+    bool within;
+};
+
 template <class V>
 struct rounded_lanes {
     V re;
@@ -222,8 +234,8 @@ template <bool Exact, class V>
         return r;
     } else {
         constexpr double rounder = 6755399441055744.0;  // 1.5 * 2^52
-        // bits(2^51) - 1
-        constexpr long long below_limit = std::bit_cast<long long>(2251799813685248.0) - 1;
+        // bits(2^50) - 1
+        constexpr long long below_limit = std::bit_cast<long long>(1125899906842624.0) - 1;
         using M = mask_of<V>;
         outside |= (M{} + below_limit) - std::bit_cast<M>(abs_lanes(f));
         const V t = (f + broadcast<V>(rounder)) - broadcast<V>(rounder);
@@ -619,14 +631,14 @@ template <bool Exact>
     return error;
 }
 
-[[gnu::always_inline]] inline double finish(int n, split v, double* __restrict out)
+[[gnu::always_inline]] inline rounded_product finish(int n, split v, double* __restrict out)
 {
     mask_of<vec> outside{};
     const double error = finish_pass<false>(n, v, out, outside);
     if (any_lane(outside)) [[unlikely]] {
-        return finish_pass<true>(n, v, out, outside);
+        return {finish_pass<true>(n, v, out, outside), false};
     }
-    return error;
+    return {error, true};
 }
 
 // Long transforms, in tiles (see the note at the top). A tile is 2^q rows
@@ -1434,8 +1446,9 @@ template <class Vt, class Load>
 // The inverse transform past its first sweep, from buffer (in place) and
 // rounded into out; returns the largest deviation.
 template <class Vt, class Weights>
-[[gnu::always_inline]] inline double inverse_long_end(int n, const sweep_plan& plan, split buffer,
-                                                      const Weights& weights, double* out)
+[[gnu::always_inline]] inline rounded_product inverse_long_end(int n, const sweep_plan& plan,
+                                                               split buffer, const Weights& weights,
+                                                               double* out)
 {
     const int m = std::countr_zero(static_cast<unsigned>(n));
     middle_sweeps<true, Vt>(m, plan, buffer);
@@ -1448,7 +1461,8 @@ template <class Vt, class Weights>
     lane_sweep<true, Vt>(m, q, last,
                          store_rounded<false, Weights, Vt>{out, n, 1.0 / n, weights, &lane_error,
                                                            &outside});
-    if (any_lane(outside)) [[unlikely]] {
+    const bool within = !any_lane(outside);
+    if (!within) [[unlikely]] {
         lane_error = broadcast<Vt>(0.0);
         lane_sweep<true, Vt>(m, q, last,
                              store_rounded<true, Weights, Vt>{out, n, 1.0 / n, weights,
@@ -1458,7 +1472,7 @@ template <class Vt, class Weights>
     for (int k = 0; k < lanes_of<Vt>; ++k) {
         error = max2(error, lane_error[k]);
     }
-    return error;
+    return {error, within};
 }
 
 // An operand of a product: its elements, and the slot of the work area
@@ -1502,8 +1516,9 @@ split kept_split(double* work, int n, int slot)
 // starts the inverse in A. Where both transforms are kept, the inverse's
 // first sweep reads them from their slots into S instead.
 template <class Vt, class Weights>
-[[gnu::always_inline]] inline double product_long(operand a, operand b, double* out, int n,
-                                                  double* work, const Weights& weights)
+[[gnu::always_inline]] inline rounded_product product_long(operand a, operand b, double* out,
+                                                           int n, double* work,
+                                                           const Weights& weights)
 {
     const int m = std::countr_zero(static_cast<unsigned>(n));
     double* const aligned = aligned_start(work);
@@ -1548,8 +1563,8 @@ template <class Vt, class Weights>
 // transform), B (second operand's) and T (spare), 2n doubles each; a kept
 // transform is read from its slot instead of A or B.
 template <class Vt>
-[[gnu::always_inline]] inline double product_body(operand a, operand b, double* out, int n,
-                                                  double* work)
+[[gnu::always_inline]] inline rounded_product product_body(operand a, operand b, double* out,
+                                                           int n, double* work)
 {
     if (n >= blocked_from) {
         // (No lambda here: it would not take on the instruction set of the
@@ -1608,7 +1623,8 @@ template <class Vt>
 
 // The product without its normalization, and the keeping of a transform,
 // in each instruction set: four lanes with AVX2 and in the portable code.
-[[gnu::target("avx2")]] double product_avx2(operand a, operand b, double* out, int n, double* work)
+[[gnu::target("avx2")]] rounded_product product_avx2(operand a, operand b, double* out, int n,
+                                                     double* work)
 {
     return product_body<vec>(a, b, out, n, work);
 }
@@ -1618,14 +1634,16 @@ template <class Vt>
 // 16, which keeps a radix-4 block's values out of memory). Only the width
 // and the encoding differ: the operations are the same IEEE ones, one
 // instruction each (still no FMA).
-[[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] double product_avx512(operand a, operand b,
-                                                                        double* out, int n,
-                                                                        double* work)
+[[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] rounded_product product_avx512(operand a,
+                                                                                 operand b,
+                                                                                 double* out,
+                                                                                 int n,
+                                                                                 double* work)
 {
     return product_body<vec8>(a, b, out, n, work);
 }
 
-double product_portable(operand a, operand b, double* out, int n, double* work)
+rounded_product product_portable(operand a, operand b, double* out, int n, double* work)
 {
     return product_body<vec>(a, b, out, n, work);
 }
@@ -1684,7 +1702,7 @@ bool fast_path_runs(int n)
 
 // The transforms on the path in use, then the normalization, which picks
 // its own instruction set.
-double unnormalized_product(operand a, operand b, double* out, int n, double* work)
+rounded_product unnormalized_product(operand a, operand b, double* out, int n, double* work)
 {
     switch (path_in_use()) {
     case fft_fast_path::avx512:
@@ -1700,9 +1718,13 @@ double unnormalized_product(operand a, operand b, double* out, int n, double* wo
 
 double product(operand a, operand b, double* out, int n, double* work)
 {
-    const double error = unnormalized_product(a, b, out, n, work);
-    fft_fast_normalize(out, 2 * n);
-    return error;
+    const rounded_product r = unnormalized_product(a, b, out, n, work);
+    if (r.within) {
+        fft_fast_normalize_whole_within(out, 2 * n);
+    } else {
+        fft_fast_normalize(out, 2 * n);
+    }
+    return r.error;
 }
 
 }  // namespace

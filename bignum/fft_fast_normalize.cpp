@@ -828,12 +828,13 @@ template <bool balanced, class V>
     }
 }
 
-// Arrays all within total_carry_limit take the steps on the total carry, the
-// others the checked steps.
+// Arrays all within total_carry_limit (known to be, or checked here) take
+// the steps on the total carry, the others the checked steps.
 template <class V>
-[[gnu::always_inline]] inline void normalize_long(double* a, int count, const radix_facts& f)
+[[gnu::always_inline]] inline void normalize_long(double* a, int count, const radix_facts& f,
+                                                  bool within)
 {
-    if (all_within<V>(a, 0, count - 1, total_carry_limit)) {
+    if (within || all_within<V>(a, 0, count - 1, total_carry_limit)) {
         if (digit_mode >= 0) {
             normalize_in_range<carry_rounding::down, V>(a, count, f.radix);
         } else if (f.divisor.radix % 2 != 0) {
@@ -850,20 +851,22 @@ template <class V>
 
 // The blocks, with their buffer on the stack, in functions of their own,
 // so that the short arrays' calls do not set up their frame.
-[[gnu::noinline]] void long_portable(double* a, int count, const radix_facts& f)
+[[gnu::noinline]] void long_portable(double* a, int count, const radix_facts& f, bool within)
 {
-    normalize_long<vec2>(a, count, f);
+    normalize_long<vec2>(a, count, f, within);
 }
 
-[[gnu::target("avx2"), gnu::noinline]] void long_avx2(double* a, int count, const radix_facts& f)
+[[gnu::target("avx2"), gnu::noinline]] void long_avx2(double* a, int count, const radix_facts& f,
+                                                      bool within)
 {
-    normalize_long<vec4>(a, count, f);
+    normalize_long<vec4>(a, count, f, within);
 }
 
 // normalize_elements_reference's result, with vectors of type V and the
-// blocks of long_path.
-template <class V, void (*long_path)(double*, int, const radix_facts&)>
-[[gnu::always_inline]] inline void normalize_any(double* a, int count)
+// blocks of long_path; within: the elements are known to be whole and
+// within total_carry_limit, a[0] not -0.
+template <class V, void (*long_path)(double*, int, const radix_facts&, bool)>
+[[gnu::always_inline]] inline void normalize_any(double* a, int count, bool within)
 {
     if (count <= 1) {
         return;
@@ -872,7 +875,7 @@ template <class V, void (*long_path)(double*, int, const radix_facts&)>
     if (!f.exact || (a[0] == 0.0 && std::signbit(a[0]))) {
         double_steps(a, count - 1, a[count - 1], 0);
     } else if (count - 1 >= fft_fast_normalize_least_blocked) {
-        long_path(a, count, f);
+        long_path(a, count, f, within);
     } else if (digit_mode < 0) {
         finish_steps<true, V>(a, count, count - 1, {0, 0}, f);
     } else {
@@ -886,25 +889,30 @@ bool avx2_available()
     return available;
 }
 
-[[gnu::target("avx2")]] void normalize_avx2(double* a, int count)
+[[gnu::target("avx2")]] void normalize_avx2(double* a, int count, bool within)
 {
-    normalize_any<vec4, long_avx2>(a, count);
+    normalize_any<vec4, long_avx2>(a, count, within);
+}
+
+void normalize_on_best_path(double* a, int count, bool within)
+{
+    if (avx2_available()) {
+        normalize_avx2(a, count, within);
+    } else {
+        normalize_any<vec2, long_portable>(a, count, within);
+    }
 }
 
 }  // namespace
 
 void fft_fast_normalize_portable(double* a, int count)
 {
-    normalize_any<vec2, long_portable>(a, count);
+    normalize_any<vec2, long_portable>(a, count, false);
 }
 
 void fft_fast_normalize_avx2(double* a, int count)
 {
-    if (avx2_available()) {
-        normalize_avx2(a, count);
-    } else {
-        fft_fast_normalize_portable(a, count);
-    }
+    normalize_on_best_path(a, count, false);
 }
 
 double fft_fast_normalize_quick_limit()
@@ -914,5 +922,10 @@ double fft_fast_normalize_quick_limit()
 
 void fft_fast_normalize(double* a, int count)
 {
-    fft_fast_normalize_avx2(a, count);
+    normalize_on_best_path(a, count, false);
+}
+
+void fft_fast_normalize_whole_within(double* a, int count)
+{
+    normalize_on_best_path(a, count, true);
 }

@@ -8,6 +8,12 @@
 // AVX2 path when the processor has it.
 void fft_fast_normalize(double* a, int count);
 
+// The same for an array known to hold only whole numbers below 2^50 in
+// magnitude, a[0] not -0 (a fast product's outputs where its quick rounding
+// took them all): the long path takes the steps on the total carry without
+// checking the elements first.
+void fft_fast_normalize_whole_within(double* a, int count);
+
 // For tests: the same normalization on one instruction path (the AVX2 one
 // falls back to the portable one on a processor without AVX2).
 void fft_fast_normalize_portable(double* a, int count);

@@ -569,3 +569,38 @@ TEST_F(FastNormalize, LongArraysWithinTwoToTheFifty)
 }
 
 }  // namespace
+
+namespace {
+
+// The entry for arrays known to be whole and within 2^50 (a fast product's
+// outputs) gives the reference's bits at every edge of the layout, both
+// forms, even and odd radices.
+TEST_F(FastNormalize, KnownWithinTwoToTheFifty)
+{
+    const double radices[] = {100000.0, 19683.0, 10.0};
+    std::mt19937_64 rng(67);
+    for (const double radix : radices) {
+        for (const bool balanced : forms) {
+            use_digits(radix, balanced);
+            for (const int count : edge_counts) {
+                const Entries inputs[] = {product_like(count, rng), hard(count, radix, 1e14, rng)};
+                for (const Entries& in : inputs) {
+                    Entries want = in;
+                    normalize_elements_reference(want.data(), count);
+                    Entries got = in;
+                    fft_fast_normalize_whole_within(got.data(), count);
+                    for (int i = 0; i < count; ++i) {
+                        const auto k = static_cast<std::size_t>(i);
+                        ASSERT_EQ(std::bit_cast<std::uint64_t>(got[k]),
+                                  std::bit_cast<std::uint64_t>(want[k]))
+                            << "R = " << radix << (balanced ? " balanced" : " standard")
+                            << ", count " << count << ", a[" << i << "] = " << exact(got[k])
+                            << ", want " << exact(want[k]);
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
