@@ -508,24 +508,31 @@ template <bool balanced, class V>
     return out;
 }
 
-// The assumed runs of one block: chunk j (0 .. chunks - 1) covers positions
-// top - (j + 1) * length + 1 .. top - j * length, from the top down, with
-// state (0, 0) at its top; outputs go to out[position - bottom], bottom
-// the block's lowest position, and the chunks' final states to end.
-// length: a multiple of length_step. Returns whether every next stayed in the
-// vector step's domain (if not, nothing it wrote means anything).
-template <bool balanced, class V>
-[[gnu::always_inline]] inline bool assumed_runs(const double* a, int top, int length, double* out,
-                                                carry_state* end, const vector_constants<V>& c)
+// The chunk length of the next block when positions 1 .. top are left: the
+// longest that fits, a multiple of length_step up to longest_chunk; 0 once
+// fewer than shortest_chunk per chunk are left.
+int block_length(int top)
+{
+    if (top < chunks * shortest_chunk) {
+        return 0;
+    }
+    const int fit = top / chunks / length_step * length_step;
+    return fit < longest_chunk ? fit : longest_chunk;
+}
+
+// The runs of one block's chunks side by side: chunk j (0 .. chunks - 1)
+// covers positions top - (j + 1) * length + 1 .. top - j * length, from the
+// top down; its outputs go to out[position - bottom], bottom the block's
+// lowest position. length: a multiple of the vector width. step(g, x) takes
+// one element of each chunk of group g (chunks w g .. w g + w - 1, one per
+// lane) and returns their outputs; each group's state is the step's.
+template <class V, class Step>
+[[gnu::always_inline]] inline void chunk_runs(const double* a, int top, int length, double* out,
+                                              Step& step)
 {
     constexpr int w = width<V>;
     constexpr int groups = chunks / w;  // vectors side by side
     const int bottom = top - chunks * length + 1;
-    lane_state<V> s[groups];
-    domain_check<V> d{broadcast<V>(0.0), mask_of<V>{}};
-    for (lane_state<V>& g : s) {
-        g = {broadcast<V>(0.0), broadcast<V>(0.0)};
-    }
     for (int t = 0; t < length; t += w) {
         // Rows: the w elements of chunk w g + k at positions
         // base - (w g + k) length + 0 .. w - 1, the highest first in the
@@ -547,7 +554,7 @@ template <bool balanced, class V>
         for (int e = w - 1; e >= 0; --e) {
 #pragma GCC unroll 16
             for (int g = 0; g < groups; ++g) {
-                x[g][e] = lane_step<balanced>(x[g][e], s[g], d, c);
+                x[g][e] = step(g, x[g][e]);
             }
         }
 #pragma GCC unroll 16
@@ -559,6 +566,37 @@ template <bool balanced, class V>
             }
         }
     }
+}
+
+// The assumed runs of one block (chunk_runs) with state (0, 0) at each
+// chunk's top; the chunks' final states go to end. Returns whether every
+// next stayed in the vector step's domain (if not, nothing it wrote means
+// anything).
+template <bool balanced, class V>
+struct assumed_step {
+    static constexpr int groups = chunks / width<V>;
+    const vector_constants<V>& c;
+    lane_state<V> s[groups];
+    domain_check<V> d;
+    [[gnu::always_inline]] V operator()(int g, V x)
+    {
+        return lane_step<balanced>(x, s[g], d, c);
+    }
+};
+
+template <bool balanced, class V>
+[[gnu::always_inline]] inline bool assumed_runs(const double* a, int top, int length, double* out,
+                                                carry_state* end, const vector_constants<V>& c)
+{
+    constexpr int w = width<V>;
+    constexpr int groups = chunks / w;
+    assumed_step<balanced, V> step{c, {}, {broadcast<V>(0.0), mask_of<V>{}}};
+    for (lane_state<V>& g : step.s) {
+        g = {broadcast<V>(0.0), broadcast<V>(0.0)};
+    }
+    chunk_runs<V>(a, top, length, out, step);
+    const lane_state<V>* const s = step.s;
+    const domain_check<V>& d = step.d;
     bool ok = true;
     for (int k = 0; k < w; ++k) {
         ok = ok && d.largest[k] <= vector_limit && d.not_whole[k] == 0;
@@ -686,44 +724,29 @@ template <bool balanced, class V>
 // The assumed runs of one block (as assumed_runs, state 0 at each chunk's
 // top); end receives the chunks' final carries.
 template <carry_rounding mode, class V>
+struct assumed_carry_step {
+    static constexpr int groups = chunks / width<V>;
+    const total_carry_constants<V>& c;
+    V carry[groups];
+    [[gnu::always_inline]] V operator()(int g, V x)
+    {
+        return total_carry_step<mode>(x, carry[g], c);
+    }
+};
+
+template <carry_rounding mode, class V>
 [[gnu::always_inline]] inline void assumed_carry_runs(const double* a, int top, int length,
                                                       double* out, double* end,
                                                       const total_carry_constants<V>& c)
 {
     constexpr int w = width<V>;
     constexpr int groups = chunks / w;
-    const int bottom = top - chunks * length + 1;
-    V carry[groups];
-    for (V& g : carry) {
+    assumed_carry_step<mode, V> step{c, {}};
+    for (V& g : step.carry) {
         g = broadcast<V>(0.0);
     }
-    for (int t = 0; t < length; t += w) {
-        const int base = top - t - (w - 1);
-        V x[groups][w];
-#pragma GCC unroll 16
-        for (int g = 0; g < groups; ++g) {
-#pragma GCC unroll 4
-            for (int k = 0; k < w; ++k) {
-                x[g][k] = load_vec<V>(a + base - (w * g + k) * length);
-            }
-            transpose(x[g]);
-        }
-#pragma GCC unroll 4
-        for (int e = w - 1; e >= 0; --e) {
-#pragma GCC unroll 16
-            for (int g = 0; g < groups; ++g) {
-                x[g][e] = total_carry_step<mode>(x[g][e], carry[g], c);
-            }
-        }
-#pragma GCC unroll 16
-        for (int g = 0; g < groups; ++g) {
-            transpose(x[g]);
-#pragma GCC unroll 4
-            for (int k = 0; k < w; ++k) {
-                store_vec(out + (base - (w * g + k) * length - bottom), x[g][k]);
-            }
-        }
-    }
+    chunk_runs<V>(a, top, length, out, step);
+    const V* const carry = step.carry;
     for (int g = 0; g < groups; ++g) {
         for (int k = 0; k < w; ++k) {
             end[w * g + k] = carry[g][k];
@@ -765,17 +788,11 @@ template <carry_rounding mode, class V>
     const total_carry_constants<V> c = make_total_carry_constants<V>(radix, mode, broadcast<V>);
     const total_carry_constants<double> one =
         make_total_carry_constants<double>(radix, mode, [](double v) { return v; });
-    // Chunk lengths a multiple of the vector width too.
-    constexpr int step = width<V> > length_step ? width<V> : length_step;
-    constexpr int shortest = (shortest_chunk + step - 1) / step * step;
-    static_assert(longest_chunk % step == 0);
-    alignas(64) double out[block_capacity];
+    alignas(32) double out[block_capacity];
     double end[chunks];
     double carry = 0.0;
     int top = count - 1;  // positions 1 .. top are left
-    while (top >= chunks * shortest) {
-        const int fit = top / chunks / step * step;
-        const int length = fit < longest_chunk ? fit : longest_chunk;
+    for (int length = block_length(top); length > 0; length = block_length(top)) {
         const int size = chunks * length;
         const int bottom = top - size + 1;
         assumed_carry_runs<mode>(a, top, length, out, end, c);
@@ -804,9 +821,7 @@ template <bool balanced, class V>
     carry_state end[chunks];
     carry_state state{0, 0};
     int top = count - 1;  // positions 1 .. top are left
-    while (top >= chunks * shortest_chunk) {
-        const int fit = top / chunks / length_step * length_step;
-        const int length = fit < longest_chunk ? fit : longest_chunk;
+    for (int length = block_length(top); length > 0; length = block_length(top)) {
         const int size = chunks * length;
         const int bottom = top - size + 1;
         carry_state below = state;
