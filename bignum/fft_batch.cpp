@@ -145,19 +145,21 @@ template <class V>
 // 1.5 * 2^52 again gives f rounded to a whole number r exactly, and floor(f)
 // is r, or r - 1 where r > f. A zero comes out +0, as std::floor gives it for
 // every argument but -0 (the rounding's v + 0.5 is never -0). Lanes at or
-// past 2^51 (or NaN) turn their lane of `outside` negative; the caller then
-// rounds them with std::floor. The test is done on the bits: for a double
-// x >= 0, NaN and infinity included, the bits read as an integer grow with
-// x, so |f| >= 2^51 or NaN exactly where bits(2^51) - 1 - bits(|f|) is
-// negative, and `outside` collects those differences with a bitwise or.
+// past 2^50 (the quick floor would do up to 2^51, but outputs below 2^50
+// let the normalization skip its check), or NaN, turn their lane of
+// `outside` negative; the caller then rounds them with std::floor. The test
+// is done on the bits: for a double x >= 0, NaN and infinity included, the
+// bits read as an integer grow with x, so |f| >= 2^50 or NaN exactly where
+// bits(2^50) - 1 - bits(|f|) is negative, and `outside` collects those
+// differences with a bitwise or.
 // (A comparison's mask kept in a variable GCC 12 builds one lane at a time
 // for eight lanes.)
 template <class V>
 [[gnu::always_inline]] inline V quick_floor(V f, mask_of<V>& outside)
 {
     constexpr double rounder = 6755399441055744.0;  // 1.5 * 2^52
-    // bits(2^51) - 1
-    constexpr long long below_limit = std::bit_cast<long long>(2251799813685248.0) - 1;
+    // bits(2^50) - 1
+    constexpr long long below_limit = std::bit_cast<long long>(total_carry_limit) - 1;
     using M = mask_of<V>;
     outside |= (M{} + below_limit) - std::bit_cast<M>(abs_lanes(f));
     const V r = (f + broadcast<V>(rounder)) - broadcast<V>(rounder);
@@ -421,10 +423,12 @@ template <class V, bool Exact>
 
 // The pointwise product into out (used as a transform buffer), the inverse
 // passes ending in scratch, then the division by n, the inverse weights
-// and the rounding from scratch into out.
+// and the rounding from scratch into out. within: whether the quick
+// rounding took every output, so that all are whole and below 2^50 in
+// magnitude (entry 0, the rounded coefficient -1, then +0 or whole).
 template <class V>
 [[gnu::always_inline]] inline double product(const double* x, const double* y, int n, double* out,
-                                             double* scratch)
+                                             double* scratch, bool& within)
 {
     constexpr int L = lanes_of<V>;
     const transform_tables t = tables_of(inverse_tables, n);
@@ -450,6 +454,7 @@ template <class V>
     for (int k = 0; k < L; ++k) {
         any = any || outside[k] < 0;
     }
+    within = !any;
     if (any) [[unlikely]] {
         deviation = round_into<V, true>(scratch, n, out, t, outside);
     }
@@ -595,10 +600,17 @@ template <class V, bool Convert, int K>
     }
 }
 
-// Whether the batch arrays a[0..arrays-1] lie in the domain of the steps
-// on the total carry (total_carry.hpp): a whole radix from 3 to 2^32, every
-// entry whole and at most total_carry_limit in magnitude, and no lane's
-// entry 0 -0. The largest magnitude is kept as the largest bit pattern
+// Whether the radix allows the steps on the total carry (total_carry.hpp):
+// a whole number from 3 to 2^32.
+inline bool radix_allows_total_carry()
+{
+    const double radix = element_radix;
+    return radix >= 3.0 && radix <= 4294967296.0 && radix == std::floor(radix);
+}
+
+// Whether the entries of the batch arrays a[0..arrays-1] lie in the domain
+// of the steps on the total carry: every entry whole and at most
+// total_carry_limit in magnitude, and no lane's entry 0 -0. The largest magnitude is kept as the largest bit pattern
 // (for doubles >= 0 the patterns grow with the values, and a NaN's lies
 // above them all) and wholeness as the bits in which a magnitude and the
 // magnitude rounded to a whole number differ: no comparison's mask is
@@ -606,10 +618,6 @@ template <class V, bool Convert, int K>
 template <class V>
 [[gnu::always_inline]] inline bool total_carry_applies(double* const* a, int arrays, int count)
 {
-    const double radix = element_radix;
-    if (!(radix >= 3.0 && radix <= 4294967296.0 && radix == std::floor(radix))) {
-        return false;
-    }
     constexpr int L = lanes_of<V>;
     using M = mask_of<V>;
     const V big = broadcast<V>(4503599627370496.0);  // 2^52
@@ -674,12 +682,12 @@ template <carry_rounding mode, class V>
 }
 
 template <class V, bool Convert>
-[[gnu::always_inline]] inline void normalize(double* const* a, int arrays, int count)
+[[gnu::always_inline]] inline void normalize(double* const* a, int arrays, int count, bool within)
 {
     if (count <= 1) {
         return;
     }
-    if (total_carry_applies<V>(a, arrays, count)) {
+    if (radix_allows_total_carry() && (within || total_carry_applies<V>(a, arrays, count))) {
         if (digit_mode >= 0) {
             normalize_total<carry_rounding::down, V>(a, arrays, count);
         } else if (std::fmod(element_radix, 2.0) != 0.0) {
@@ -791,20 +799,22 @@ template <class V>
 [[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] double product_avx512(const double* x,
                                                                         const double* y, int n,
                                                                         double* out,
-                                                                        double* scratch)
+                                                                        double* scratch,
+                                                                        bool& within)
 {
-    return product<V>(x, y, n, out, scratch);
+    return product<V>(x, y, n, out, scratch, within);
 }
 
 [[gnu::target("avx2")]] double product_avx2(const double* x, const double* y, int n, double* out,
-                                            double* scratch)
+                                            double* scratch, bool& within)
 {
-    return product<vec4>(x, y, n, out, scratch);
+    return product<vec4>(x, y, n, out, scratch, within);
 }
 
-double product_portable(const double* x, const double* y, int n, double* out, double* scratch)
+double product_portable(const double* x, const double* y, int n, double* out, double* scratch,
+                        bool& within)
 {
-    return product<vec4>(x, y, n, out, scratch);
+    return product<vec4>(x, y, n, out, scratch, within);
 }
 
 [[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void scatter_avx512(const double* a, int count,
@@ -815,19 +825,20 @@ double product_portable(const double* x, const double* y, int n, double* out, do
 
 template <class V>
 [[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void normalize_avx512(double* const* a,
-                                                                        int arrays, int count)
+                                                                        int arrays, int count,
+                                                                        bool within)
 {
-    normalize<V, true>(a, arrays, count);
+    normalize<V, true>(a, arrays, count, within);
 }
 
-[[gnu::target("avx2")]] void normalize_avx2(double* const* a, int arrays, int count)
+[[gnu::target("avx2")]] void normalize_avx2(double* const* a, int arrays, int count, bool within)
 {
-    normalize<vec4, false>(a, arrays, count);
+    normalize<vec4, false>(a, arrays, count, within);
 }
 
-void normalize_portable(double* const* a, int arrays, int count)
+void normalize_portable(double* const* a, int arrays, int count, bool within)
 {
-    normalize<vec4, false>(a, arrays, count);
+    normalize<vec4, false>(a, arrays, count, within);
 }
 
 bool wide()
@@ -881,36 +892,36 @@ void fft_batch_forward_batch(int lanes, const double* a, int n, double* dst, dou
 }
 
 double fft_batch_product(int lanes, const double* x, const double* y, int n, double* out,
-                         double* scratch)
+                         double* scratch, bool& within)
 {
     build_tables(n);
     if (wide()) {
-        return lanes == 8 ? product_avx512<vec8>(x, y, n, out, scratch)
-                          : product_avx512<vec4>(x, y, n, out, scratch);
+        return lanes == 8 ? product_avx512<vec8>(x, y, n, out, scratch, within)
+                          : product_avx512<vec4>(x, y, n, out, scratch, within);
     }
     if (avx2()) {
-        return product_avx2(x, y, n, out, scratch);
+        return product_avx2(x, y, n, out, scratch, within);
     }
-    return product_portable(x, y, n, out, scratch);
+    return product_portable(x, y, n, out, scratch, within);
 }
 
 void fft_batch_normalize(int lanes, double* a, int count)
 {
-    fft_batch_normalize_each(lanes, &a, 1, count);
+    fft_batch_normalize_each(lanes, &a, 1, count, false);
 }
 
-void fft_batch_normalize_each(int lanes, double* const* a, int arrays, int count)
+void fft_batch_normalize_each(int lanes, double* const* a, int arrays, int count, bool within)
 {
     if (wide()) {
         if (lanes == 8) {
-            normalize_avx512<vec8>(a, arrays, count);
+            normalize_avx512<vec8>(a, arrays, count, within);
         } else {
-            normalize_avx512<vec4>(a, arrays, count);
+            normalize_avx512<vec4>(a, arrays, count, within);
         }
     } else if (avx2()) {
-        normalize_avx2(a, arrays, count);
+        normalize_avx2(a, arrays, count, within);
     } else {
-        normalize_portable(a, arrays, count);
+        normalize_portable(a, arrays, count, within);
     }
 }
 

@@ -48,10 +48,13 @@ void fft_batch_forward_batch(int lanes, const double* a, int n, double* dst, dou
 // transforms are x (the first operand's) and y, rounded, in the order
 // mul_elements_fft leaves them before its normalization (out[0] = 0, then
 // the coefficients most significant first): a batch array of 2n entries.
-// Returns the largest rounding error of all lanes. scratch: 2 * n * lanes
+// Returns the largest rounding error of all lanes; within tells whether
+// every entry of out is whole and below 2^50 in magnitude, as the quick
+// rounding found (see fft_batch_normalize_each). scratch: 2 * n * lanes
 // doubles; x and y are not changed and may be the same; out and scratch
 // overlap neither them nor each other.
-double fft_batch_product(int lanes, const double* x, const double* y, int n, double* out, double* scratch);
+double fft_batch_product(int lanes, const double* x, const double* y, int n, double* out,
+                         double* scratch, bool& within);
 
 // Each lane of the batch array a (count entries) normalized as
 // normalize_elements_reference normalizes one array, in the form
@@ -59,8 +62,11 @@ double fft_batch_product(int lanes, const double* x, const double* y, int n, dou
 void fft_batch_normalize(int lanes, double* a, int count);
 
 // The same for the batch arrays a[0..arrays-1] (count entries each, no two
-// overlapping), faster than one after the other.
-void fft_batch_normalize_each(int lanes, double* const* a, int arrays, int count);
+// overlapping), faster than one after the other. within: the caller knows
+// every entry to be whole and below 2^50 in magnitude, and no lane's entry
+// 0 to be -0 (the outputs of products that reported within), which spares
+// the check for the quicker steps.
+void fft_batch_normalize_each(int lanes, double* const* a, int arrays, int count, bool within);
 
 // c = a + b entry by entry over a batch array of count entries (c may be a
 // or b).

@@ -123,19 +123,27 @@ double merge_level_side_by_side(int m, int pairs, int lanes)
 
         // X^(m/4) * Q_R and Q = Q_L * Q_R. The denominators have been read
         // once their transforms are made, so Q can go over its windows.
+        // within: every product of the round left outputs the normalization
+        // may take without its check.
+        bool within = true;
         for (int g = 0; g < count; ++g) {
             batch& b = group[g];
             b.k = 1 + p * pair_width + g * batch_width;
             fft_batch_forward(lanes, drm_den + b.k + m, pair_width, m, b.right_den, scratch);
             fft_batch_forward(lanes, drm_den + b.k, pair_width, m, b.left_den, scratch);
-            const double e1 = fft_batch_product(lanes, power, b.right_den, m, b.shifted, scratch);
-            const double e2 = fft_batch_product(lanes, b.left_den, b.right_den, m, b.sum, scratch);
+            bool w1 = false;
+            bool w2 = false;
+            const double e1 =
+                fft_batch_product(lanes, power, b.right_den, m, b.shifted, scratch, w1);
+            const double e2 =
+                fft_batch_product(lanes, b.left_den, b.right_den, m, b.sum, scratch, w2);
             error = max3(error, e1, e2);
+            within = within && w1 && w2;
         }
         static_assert(batches_at_once == 2, "the lists below name both batches");
         double* const first_normalized[] = {group[0].shifted, group[0].sum, group[1].shifted,
                                             group[1].sum};
-        fft_batch_normalize_each(lanes, first_normalized, 2 * count, 2 * m);
+        fft_batch_normalize_each(lanes, first_normalized, 2 * count, 2 * m, within);
         for (int g = 0; g < count; ++g) {
             const batch& b = group[g];
             fft_batch_scatter(lanes, b.sum, 2 * m, drm_den + b.k, pair_width);
@@ -147,23 +155,28 @@ double merge_level_side_by_side(int m, int pairs, int lanes)
         }
 
         // P = P_R * Q_L + P_L * (the lower half of X^(m/4) * Q_R).
+        within = true;
         for (int g = 0; g < count; ++g) {
             const batch& b = group[g];
             fft_batch_forward(lanes, drm_num + b.k, pair_width, m, first, scratch);
             fft_batch_forward_batch(lanes, b.shifted + m * lanes, m, second, scratch);
-            const double e1 = fft_batch_product(lanes, first, second, m, b.left_part, scratch);
+            bool w1 = false;
+            bool w2 = false;
+            const double e1 =
+                fft_batch_product(lanes, first, second, m, b.left_part, scratch, w1);
             fft_batch_forward(lanes, drm_num + b.k + m, pair_width, m, first, scratch);
-            const double e2 = fft_batch_product(lanes, first, b.left_den, m, b.sum, scratch);
+            const double e2 = fft_batch_product(lanes, first, b.left_den, m, b.sum, scratch, w2);
             error = max3(error, e1, e2);
+            within = within && w1 && w2;
         }
         double* const parts[] = {group[0].sum, group[0].left_part, group[1].sum,
                                  group[1].left_part};
-        fft_batch_normalize_each(lanes, parts, 2 * count, 2 * m);
+        fft_batch_normalize_each(lanes, parts, 2 * count, 2 * m, within);
         for (int g = 0; g < count; ++g) {
             fft_batch_add(lanes, group[g].sum, group[g].left_part, group[g].sum, 2 * m);
         }
         double* const sums[] = {group[0].sum, group[1].sum};
-        fft_batch_normalize_each(lanes, sums, count, 2 * m);
+        fft_batch_normalize_each(lanes, sums, count, 2 * m, false);
         for (int g = 0; g < count; ++g) {
             fft_batch_scatter(lanes, group[g].sum, 2 * m, drm_num + group[g].k, pair_width);
         }

@@ -121,14 +121,22 @@ std::string compare_batch(int lanes, int n, double radix, int mode, layout how, 
     }
     const std::vector<double> x_before = x;
     const std::vector<double> y_before = y;
-    const double got_error = fft_batch_product(lanes, x.data(), y.data(), n, out.data(), scratch.data());
+    bool within = false;
+    const double got_error =
+        fft_batch_product(lanes, x.data(), y.data(), n, out.data(), scratch.data(), within);
     if (out[size] != guard) {
         return "wrote past the batch array";
     }
     if (x != x_before || y != y_before) {
         return "changed an operand transform";
     }
-    fft_batch_normalize(lanes, out.data(), 2 * n);
+    if (!within) {
+        return "outputs below 2^50 not reported within";
+    }
+    // As the tree does with a product's outputs: normalized without the
+    // check.
+    double* const arrays[] = {out.data()};
+    fft_batch_normalize_each(lanes, arrays, 1, 2 * n, within);
 
     double want_error = 0.0;
     std::vector<double> want(2 * static_cast<std::size_t>(n));
@@ -189,8 +197,10 @@ TEST_P(FftBatchTest, HugeCoefficientsRoundAsTheReference)
             a[k * n] = -67108863.0 * k;  // a different operand in each lane
         }
         fft_batch_forward(lanes, a.data(), n, n, x.data(), scratch.data());
+        bool within = true;
         const double got_error = fft_batch_product(lanes, x.data(), x.data(), n, out.data(),
-                                                   scratch.data());
+                                                   scratch.data(), within);
+        EXPECT_FALSE(within) << "n = " << n << ": coefficients past 2^51 reported within";
         double want_error = 0.0;
         std::vector<double> want(2 * static_cast<std::size_t>(n));
         std::vector<double> work(6 * static_cast<std::size_t>(n));
@@ -280,7 +290,7 @@ TEST_P(FftBatchTest, NormalizationIsTheReferences)
                     for (int i = 0; i < arrays_at_once; ++i) {
                         many[i] = i % 2 == 0 ? a : b;
                     }
-                    fft_batch_normalize_each(lanes, arrays, arrays_at_once, count);
+                    fft_batch_normalize_each(lanes, arrays, arrays_at_once, count, false);
                     for (int i = 0; i < arrays_at_once; ++i) {
                         EXPECT_EQ(first_difference(many[i], i % 2 == 0 ? want_a : want_b), "")
                             << "array " << i << " of " << arrays_at_once;
