@@ -5,6 +5,7 @@
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
 #include "bignum/simd_lanes.hpp"
+#include "bignum/total_carry.hpp"
 
 #include <algorithm>
 #include <array>
@@ -180,6 +181,17 @@ using simd::mask_of;
 using simd::store_vec;
 using simd::transpose;
 
+// A product's outputs before their normalization: the rounding error, and
+// whether the quick rounding took them all, so that every output is whole
+// and within total_carry_limit (2^50) in magnitude (f = v + 0.5 below 2^50
+// has a floor of at least -2^50 and below 2^50), and output 0 is not -0:
+// the normalization's steps on the total carry take such arrays without
+// checking them.
+struct rounded_product {
+    double error;
+    bool within;
+};
+
 // The reference's rounding of L outputs v: floor(v + 0.5) lane by lane,
 // and the deviation of each from its rounded value, the larger of the real
 // and the imaginary part's (d1 < d2 ? d2 : d1, as the scalar code picks it).
@@ -199,16 +211,6 @@ using simd::transpose;
 // collect those differences with a bitwise or, negative where a lane met
 // one. (With a comparison, GCC 12 builds the eight-lane mask one lane at a
 // time.)
-// A product's outputs before their normalization: the rounding error, and
-// whether the quick rounding took them all, so that every output is whole
-// and below 2^50 in magnitude (f = v + 0.5 below 2^50 has a floor of at
-// least -2^50 and below 2^50), and output 0 is not -0: the normalization's
-// steps on the total carry take such arrays without checking them.
-struct rounded_product {
-    double error;
-    bool within;
-};
-
 template <class V>
 struct rounded_lanes {
     V re;
@@ -235,7 +237,7 @@ template <bool Exact, class V>
     } else {
         constexpr double rounder = 6755399441055744.0;  // 1.5 * 2^52
         // bits(2^50) - 1
-        constexpr long long below_limit = std::bit_cast<long long>(1125899906842624.0) - 1;
+        constexpr long long below_limit = std::bit_cast<long long>(total_carry_limit) - 1;
         using M = mask_of<V>;
         outside |= (M{} + below_limit) - std::bit_cast<M>(abs_lanes(f));
         const V t = (f + broadcast<V>(rounder)) - broadcast<V>(rounder);
