@@ -425,7 +425,8 @@ template <class V, bool Exact>
 // passes ending in scratch, then the division by n, the inverse weights
 // and the rounding from scratch into out. within: whether the quick
 // rounding took every output, so that all are whole and below 2^50 in
-// magnitude (entry 0, the rounded coefficient -1, then +0 or whole).
+// magnitude, entry 0 (the rounded coefficient -1) included, which is then
+// never -0.
 template <class V>
 [[gnu::always_inline]] inline double product(const double* x, const double* y, int n, double* out,
                                              double* scratch, bool& within)
@@ -610,11 +611,12 @@ inline bool radix_allows_total_carry()
 
 // Whether the entries of the batch arrays a[0..arrays-1] lie in the domain
 // of the steps on the total carry: every entry whole and at most
-// total_carry_limit in magnitude, and no lane's entry 0 -0. The largest magnitude is kept as the largest bit pattern
-// (for doubles >= 0 the patterns grow with the values, and a NaN's lies
-// above them all) and wholeness as the bits in which a magnitude and the
-// magnitude rounded to a whole number differ: no comparison's mask is
-// kept, which GCC 12 builds one lane at a time for eight lanes.
+// total_carry_limit in magnitude, and no lane's entry 0 -0. The largest
+// magnitude is kept as the largest bit pattern (for doubles >= 0 the
+// patterns grow with the values, and a NaN's lies above them all) and
+// wholeness as the bits in which a magnitude and the magnitude rounded to
+// a whole number differ: no comparison's mask is kept, which GCC 12 builds
+// one lane at a time for eight lanes.
 template <class V>
 [[gnu::always_inline]] inline bool total_carry_applies(double* const* a, int arrays, int count)
 {
