@@ -601,14 +601,6 @@ template <class V, bool Convert, int K>
     }
 }
 
-// Whether the radix allows the steps on the total carry (total_carry.hpp):
-// a whole number from 3 to 2^32.
-inline bool radix_allows_total_carry()
-{
-    const double radix = element_radix;
-    return radix >= 3.0 && radix <= 4294967296.0 && radix == std::floor(radix);
-}
-
 // Whether the entries of the batch arrays a[0..arrays-1] lie in the domain
 // of the steps on the total carry: every entry whole and at most
 // total_carry_limit in magnitude, and no lane's entry 0 -0. The largest
@@ -689,7 +681,8 @@ template <class V, bool Convert>
     if (count <= 1) {
         return;
     }
-    if (radix_allows_total_carry() && (within || total_carry_applies<V>(a, arrays, count))) {
+    if (total_carry_radix(element_radix) &&
+        (within || total_carry_applies<V>(a, arrays, count))) {
         if (digit_mode >= 0) {
             normalize_total<carry_rounding::down, V>(a, arrays, count);
         } else if (std::fmod(element_radix, 2.0) != 0.0) {

@@ -95,8 +95,6 @@ static_assert(chunks % length_step == 0 && longest_chunk % length_step == 0 &&
 constexpr double two_52 = 4503599627370496.0;
 constexpr double vector_limit = 2251799813685247.0;  // 2^51 - 1
 constexpr double rounder = 6755399441055744.0;       // 1.5 * 2^52
-constexpr double exact_radix_least = 3.0;
-constexpr double exact_radix_most = 4294967296.0;  // 2^32
 constexpr std::uint64_t quick_value_limit = 2251799813685247;  // 2^51 - 1
 
 __extension__ using wide = __int128;
@@ -306,7 +304,7 @@ radix_facts make_facts(double radix)
 {
     radix_facts f;
     f.radix = radix;
-    f.exact = radix >= exact_radix_least && radix <= exact_radix_most && radix == std::floor(radix);
+    f.exact = total_carry_radix(radix);  // the integer steps take the same radices
     if (!f.exact) {
         return f;
     }

@@ -34,6 +34,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -43,6 +44,12 @@
 enum class carry_rounding { down, nearest_odd, nearest_even };
 
 inline constexpr double total_carry_limit = 1125899906842624.0;  // 2^50
+
+// Whether the steps take the radix R: a whole number from 3 to 2^32.
+inline bool total_carry_radix(double radix)
+{
+    return radix >= 3.0 && radix <= 4294967296.0 && radix == std::floor(radix);
+}
 
 template <class V>
 struct total_carry_constants {
