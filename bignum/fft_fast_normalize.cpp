@@ -89,6 +89,8 @@ constexpr int longest_chunk = fft_fast_normalize_longest_chunk;
 constexpr int shortest_chunk = fft_fast_normalize_shortest_chunk;
 constexpr int length_step = 4;  // of chunk lengths: a multiple of every vector width
 constexpr int block_capacity = chunks * longest_chunk;
+// How far below its current element each chunk fetches ahead: six lines.
+constexpr int chunk_fetch_distance = 48;
 static_assert(chunks % length_step == 0 && longest_chunk % length_step == 0 &&
               shortest_chunk % length_step == 0 && shortest_chunk <= longest_chunk);
 
@@ -537,6 +539,14 @@ template <class V, class Step>
         // run; the transposes turn them into the columns x[g][e], element
         // e of each of the w chunks.
         const int base = top - t - (w - 1);
+        if (t % 8 == 0) {
+            // Each chunk reads its own stream of lines downward, sixteen at
+            // once: more than the processor's own fetching ahead follows.
+            for (int j = 0; j < chunks; ++j) {
+                const int ahead = base - j * length - chunk_fetch_distance;
+                __builtin_prefetch(a + (ahead > 0 ? ahead : 0), 0, 3);
+            }
+        }
         V x[groups][w];
 #pragma GCC unroll 16
         for (int g = 0; g < groups; ++g) {
