@@ -9,6 +9,10 @@
 #
 # Defaults: the folder "build" next to this one, 1310715 digits, formulas
 # 1 to 5. Exit status 1 if any pair of reports differs.
+#
+# RUNS=k in the environment runs each pair k times, the two programs in
+# turn, and prints the fastest time of each (default 1): on a shared or
+# virtual machine single runs can vary by a sixth or more.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -41,22 +45,35 @@ run_one() {
   echo "$start $end" | awk '{ printf "%.2f", $2 - $1 }'
 }
 
+# The smaller of two times; the second alone if the first is empty.
+fastest() {
+  awk -v best="$1" -v time="$2" 'BEGIN { printf "%.2f", (best == "" || time + 0 < best + 0) ? time : best }'
+}
+
+runs="${RUNS:-1}"
+[[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "RUNS must be a positive whole number" >&2; exit 2; }
+
 status=0
 printf '%-8s %12s %12s %8s  %s\n' formula "fast (s)" "reference (s)" ratio reports
 for formula in "${formulas[@]}"; do
-  fast_dir="$scratch/fast_$formula"
-  reference_dir="$scratch/reference_$formula"
-  fast_time=$(run_one "$fast" "$fast_dir" "$formula")
-  reference_time=$(run_one "$reference" "$reference_dir" "$formula")
-  report="AtanDRM$formula.txt"
-  if [[ -s "$fast_dir/$report" && -s "$reference_dir/$report" ]] &&
-     cmp -s <(grep -v '^  Total Time=' "$fast_dir/$report") \
-            <(grep -v '^  Total Time=' "$reference_dir/$report"); then
-    verdict=identical
-  else
-    verdict=DIFFERENT
-    status=1
-  fi
+  fast_time=""
+  reference_time=""
+  verdict=identical
+  for ((run = 1; run <= runs; ++run)); do
+    fast_dir="$scratch/fast_${formula}_$run"
+    reference_dir="$scratch/reference_${formula}_$run"
+    time=$(run_one "$fast" "$fast_dir" "$formula")
+    fast_time=$(fastest "$fast_time" "$time")
+    time=$(run_one "$reference" "$reference_dir" "$formula")
+    reference_time=$(fastest "$reference_time" "$time")
+    report="AtanDRM$formula.txt"
+    if ! [[ -s "$fast_dir/$report" && -s "$reference_dir/$report" ]] ||
+       ! cmp -s <(grep -v '^  Total Time=' "$fast_dir/$report") \
+                <(grep -v '^  Total Time=' "$reference_dir/$report"); then
+      verdict=DIFFERENT
+      status=1
+    fi
+  done
   ratio=$(echo "$reference_time $fast_time" | awk '{ printf "%.1f", $1 / $2 }')
   printf '%-8s %12s %12s %8s  %s\n' "$formula" "$fast_time" "$reference_time" "$ratio" "$verdict"
 done
