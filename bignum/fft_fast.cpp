@@ -1820,9 +1820,23 @@ int fft_fast_kept_slots(int n)
     return (work_doubles - alignment_doubles - kept_base(n)) / (2 * n);
 }
 
+namespace {
+
+// slot where the work area has it at length n; any other number (a slot
+// past those that fit there, a negative one) as fft_fast_no_slot. A keep
+// into such a slot then does nothing and a product makes that transform
+// afresh from the operand's elements: a wrong slot costs time, never a
+// write outside the work area.
+int slot_in_range(int slot, int n)
+{
+    return slot >= 0 && slot < fft_fast_kept_slots(n) ? slot : fft_fast_no_slot;
+}
+
+}  // namespace
+
 void fft_fast_keep_transform(const double* a, int n, int slot, double* work)
 {
-    if (!fast_path_runs(n)) {
+    if (!fast_path_runs(n) || slot_in_range(slot, n) == fft_fast_no_slot) {
         return;
     }
     switch (path_in_use()) {
@@ -1845,7 +1859,7 @@ double mul_elements_fft_fast_kept(const double* a, int a_slot, const double* b, 
     if (!fast_path_runs(n)) {
         return mul_elements_fft_reference(a, b, out, n, work);
     }
-    return product({a, a_slot}, {b, b_slot}, out, n, work);
+    return product({a, slot_in_range(a_slot, n)}, {b, slot_in_range(b_slot, n)}, out, n, work);
 }
 
 void fft_fast_weight(int n, int j, double* c, double* s)

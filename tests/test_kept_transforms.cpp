@@ -110,6 +110,37 @@ TEST(KeptTransforms, Avx512PathMatchesReferenceBitForBit)
     check_every_length(fft_fast_path::avx512);
 }
 
+// A slot the work area does not have at a length (one past the last that
+// fits, or a negative number other than no_kept_transform) keeps nothing
+// and makes a product transform that operand afresh: nothing is read or
+// written outside fft_work, and a kept transform in a real slot survives.
+TEST(KeptTransforms, SlotsThatDoNotFitKeepNothing)
+{
+    element_radix = 456976.0;
+    digit_mode = -1;
+    for (const int n : {1 << 12, max_working_length}) {
+        SCOPED_TRACE("n = " + std::to_string(n));
+        std::mt19937_64 rng(static_cast<unsigned>(n));
+        std::vector<double> a(static_cast<std::size_t>(n));
+        std::vector<double> b(static_cast<std::size_t>(n));
+        fill(pattern::random, a.data(), n, element_radix, digit_mode, rng);
+        fill(pattern::random, b.data(), n, element_radix, digit_mode, rng);
+        std::vector<double> reference_work(6 * static_cast<std::size_t>(n));
+        const double want_error =
+            mul_elements_fft_reference(a.data(), b.data(), want.data(), n, reference_work.data());
+
+        keep_transform(a.data(), n, 0, fft_work);
+        for (const int slot : {fft_fast_kept_slots(n), -5}) {
+            SCOPED_TRACE("slot " + std::to_string(slot));
+            keep_transform(b.data(), n, slot, fft_work);
+            const double got_error =
+                mul_elements_kept(a.data(), 0, b.data(), slot, got.data(), n, fft_work);
+            EXPECT_EQ(bits(got_error), bits(want_error));
+            EXPECT_EQ(std::memcmp(got.data(), want.data(), sizeof(double) * 2 * n), 0);
+        }
+    }
+}
+
 // The slots the callers count on fit in fft_work at every length.
 TEST(KeptTransforms, SlotsPromisedFitInTheWorkArea)
 {
