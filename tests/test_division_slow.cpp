@@ -24,7 +24,7 @@ protected:
 TEST_P(ReciprocalLongTest, ResidualBelowOneUnitOfTheLastElementButOne)
 {
     const double radix = GetParam();
-    for (int n = 1 << 13; n <= (1 << 18); n *= 2) {
+    for (int n = 1 << 13; n <= max_working_length; n *= 2) {
         std::vector<double> y(static_cast<std::size_t>(n) + 1);
         std::vector<double> scratch(4 * static_cast<std::size_t>(n) + 2);
         for (int lead = 0; lead < divisor_lead_kinds; ++lead) {
