@@ -41,9 +41,9 @@ double reciprocal_long(const double* a, double* y, int n, double* scratch, doubl
         const int e = min_int(n, 2 * d);
         // y takes part in both products: its transform is made once. So
         // does a in the two iterations at full length (nothing between
-        // them uses the work area), where the work area has a second slot:
-        // at the longest working length it has one, and a takes part
-        // afresh each time.
+        // them uses the work area), where the work area has a second slot;
+        // at the longest working length it has only one, and a is
+        // transformed afresh each time.
         keep_transform(y + 1, d, estimate_slot, work);
         int a_slot = no_kept_transform;
         if (d == n) {
