@@ -341,7 +341,6 @@ radix_facts known_facts;
     return known_facts;
 }
 
-
 // Steps top .. 1 and a[0], with the total carry carry (q + p of the state
 // the reference hands on) into a[top], on elements 0 .. top that are whole
 // and at most quick_limit in magnitude, with |carry| at most
@@ -576,10 +575,8 @@ template <class V, class Step>
     }
 }
 
-// The assumed runs of one block (chunk_runs) with state (0, 0) at each
-// chunk's top; the chunks' final states go to end. Returns whether every
-// next stayed in the vector step's domain (if not, nothing it wrote means
-// anything).
+// The checked step of chunk_runs, each group of chunks with its state and
+// all of them with one domain check.
 template <bool balanced, class V>
 struct assumed_step {
     static constexpr int groups = chunks / width<V>;
@@ -592,6 +589,10 @@ struct assumed_step {
     }
 };
 
+// The assumed runs of one block (chunk_runs) with state (0, 0) at each
+// chunk's top; the chunks' final states go to end. Returns whether every
+// next stayed in the vector step's domain (if not, nothing it wrote means
+// anything).
 template <bool balanced, class V>
 [[gnu::always_inline]] inline bool assumed_runs(const double* a, int top, int length, double* out,
                                                 carry_state* end, const vector_constants<V>& c)
@@ -729,8 +730,8 @@ template <bool balanced, class V>
 // done one by one with the same step. Nothing leaves the domain, so
 // nothing falls back to the reference's operations.
 
-// The assumed runs of one block (as assumed_runs, state 0 at each chunk's
-// top); end receives the chunks' final carries.
+// The step on the total carry for chunk_runs, each group of chunks with
+// its carries.
 template <carry_rounding mode, class V>
 struct assumed_carry_step {
     static constexpr int groups = chunks / width<V>;
@@ -742,6 +743,8 @@ struct assumed_carry_step {
     }
 };
 
+// The assumed runs of one block (as assumed_runs, state 0 at each chunk's
+// top); end receives the chunks' final carries.
 template <carry_rounding mode, class V>
 [[gnu::always_inline]] inline void assumed_carry_runs(const double* a, int top, int length,
                                                       double* out, double* end,

@@ -519,10 +519,6 @@ TEST_F(FastNormalize, LongProductLikeArrays)
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Long arrays whose elements are all within 2^50, which take the steps on
 // the total carry: halves of an even radix (and the same values in the
 // standard form and with odd radices) through whole blocks, their repairs
@@ -567,10 +563,6 @@ TEST_F(FastNormalize, LongArraysWithinTwoToTheFifty)
         }
     }
 }
-
-}  // namespace
-
-namespace {
 
 // The entry for arrays known to be whole and within 2^50 (a fast product's
 // outputs) gives the reference's bits at every edge of the layout, both
