@@ -694,6 +694,7 @@ constexpr std::array<std::uint8_t, 256> reversed_bytes = [] {
 // Twiddle of pass p + k, group I + 2^p * g: one for the whole tile.
 template <bool Inverse>
 struct group_twiddles {
+    static constexpr bool same_for_all_columns = true;
     int p;
     int group;  // I
     template <class Vt>
@@ -709,6 +710,7 @@ struct group_twiddles {
 // lanes holds groups first + Lv .. first + Lv + L - 1).
 template <bool Inverse>
 struct lane_twiddles {
+    static constexpr bool same_for_all_columns = false;
     int p;
     int first;
     template <class Vt>
@@ -756,31 +758,104 @@ template <class Vt>
     im[e11] = yi[3];
 }
 
-// The q passes of a block on one tile, two at a time (after a single one
-// when q is odd), with the butterflies of radix4 above.
+// Three passes in place on the eight tile entries e + b0 * d0 + b1 * d1 +
+// b2 * d2 (d0, d1, d2 the distances of the pairs of passes k, k + 1 and
+// k + 2), held as entry c = 4 b0 + 2 b1 + b2. The twiddles w, as (re, im)
+// pairs: pass k's; pass k + 1's for b0 = 0 and 1 (groups g and g + 2^k);
+// pass k + 2's for (b0, b1) = (0, 0), (1, 0), (0, 1), (1, 1) (groups g,
+// g + 2^k, g + 2^(k+1), g + 3 * 2^k). Each pass is the reference's
+// butterfly on the same pairs: the lower member times the twiddle, the
+// difference to the lower position. Loading and storing the entries once
+// for three passes instead of two saves a third of a tile's loads and
+// stores.
+template <class Vt>
+[[gnu::always_inline]] inline void radix8_in_tile(Vt* __restrict re, Vt* __restrict im, int e,
+                                                  int d2, int d1, int d0, const Vt* w)
+{
+    int at[8];
+    for (int c = 0; c < 8; ++c) {
+        at[c] = e + (c >> 2) * d0 + ((c >> 1) & 1) * d1 + (c & 1) * d2;
+    }
+    Vt xr[8], xi[8];
+    for (int c = 0; c < 8; ++c) {
+        xr[c] = re[at[c]];
+        xi[c] = im[at[c]];
+    }
+    Vt ar[8], ai[8];
+    for (int c = 0; c < 4; ++c) {
+        butterfly(xr[c], xi[c], xr[c + 4], xi[c + 4], w[0], w[1], ar[c], ai[c], ar[c + 4],
+                  ai[c + 4]);
+    }
+    Vt br[8], bi[8];
+    for (int c : {0, 1, 4, 5}) {
+        const int t = c < 4 ? 2 : 4;
+        butterfly(ar[c], ai[c], ar[c + 2], ai[c + 2], w[t], w[t + 1], br[c], bi[c], br[c + 2],
+                  bi[c + 2]);
+    }
+    constexpr int pass2_twiddle[4] = {6, 10, 8, 12};  // by c / 2 = 2 b0 + b1
+    for (int c = 0; c < 8; c += 2) {
+        const int t = pass2_twiddle[c / 2];
+        Vt yr0, yi0, yr1, yi1;
+        butterfly(br[c], bi[c], br[c + 1], bi[c + 1], w[t], w[t + 1], yr0, yi0, yr1, yi1);
+        re[at[c]] = yr0;
+        im[at[c]] = yi0;
+        re[at[c + 1]] = yr1;
+        im[at[c + 1]] = yi1;
+    }
+}
+
+// Passes k, k + 1 and k + 2 of a tile of q rows' bits (radix8_in_tile on
+// every block of eight entries), column by column so that a column's
+// fourteen twiddles stay in registers over its rows; twiddles that are the
+// same for every column are read once.
+template <class Twiddles, class Vt>
+[[gnu::always_inline]] inline void tile_three_passes(Vt* __restrict re, Vt* __restrict im, int q,
+                                                     int k, const Twiddles& tw)
+{
+    constexpr int V = tile_vectors<Vt>;
+    const int bit0 = 1 << (q - 1 - k);
+    const int bit1 = bit0 >> 1;
+    const int bit2 = bit0 >> 2;
+    auto twiddles_of = [&](int g, int v, Vt* w) {
+        tw.get(k, g, v, w[0], w[1]);
+        tw.get(k + 1, g, v, w[2], w[3]);
+        tw.get(k + 1, g + (1 << k), v, w[4], w[5]);
+        tw.get(k + 2, g, v, w[6], w[7]);
+        tw.get(k + 2, g + (1 << k), v, w[8], w[9]);
+        tw.get(k + 2, g + (2 << k), v, w[10], w[11]);
+        tw.get(k + 2, g + (3 << k), v, w[12], w[13]);
+    };
+    for (int top = 0; top < (1 << k); ++top) {
+        const int g = reverse_bits(top, k);
+        const int base = top << (q - k);
+        Vt w[14];
+        if constexpr (Twiddles::same_for_all_columns) {
+            twiddles_of(g, 0, w);
+        }
+        for (int v = 0; v < V; ++v) {
+            if constexpr (!Twiddles::same_for_all_columns) {
+                twiddles_of(g, v, w);
+            }
+            for (int low = 0; low < bit2; ++low) {
+                radix8_in_tile(re, im, (base + low) * V + v, bit2 * V, bit1 * V, bit0 * V, w);
+            }
+        }
+    }
+}
+
+// The q passes of a block on one tile (q >= 2: every sweep has at least
+// two passes, and round B of a super tile at least three): three at a time
+// while more than four are left or exactly three, then two at a time with
+// the butterflies of radix4 above.
 template <class Twiddles, class Vt>
 [[gnu::always_inline]] inline void tile_passes(Vt* __restrict re, Vt* __restrict im, int q,
                                                const Twiddles& tw)
 {
     constexpr int V = tile_vectors<Vt>;
     int k = 0;
-    if (q % 2 != 0) {
-        const int half = 1 << (q - 1);
-        Vt wr[V], wi[V];
-        for (int v = 0; v < V; ++v) {
-            tw.get(0, 0, v, wr[v], wi[v]);
-        }
-        for (int v = 0; v < V; ++v) {
-            const Vt vwr = wr[v];
-            const Vt vwi = wi[v];
-            for (int r = 0; r < half; ++r) {
-                const int lo = r * V + v;
-                const int hi = (r + half) * V + v;
-                butterfly(re[lo], im[lo], re[hi], im[hi], vwr, vwi, re[lo], im[lo], re[hi],
-                          im[hi]);
-            }
-        }
-        k = 1;
+    while (q - k == 3 || q - k >= 5) {
+        tile_three_passes(re, im, q, k, tw);
+        k += 3;
     }
     for (; k < q; k += 2) {
         const int bit0 = 1 << (q - 1 - k);
@@ -1009,6 +1084,15 @@ template <bool Inverse, class Vt, class Load, class Store>
 // twice, whatever its length.
 constexpr int max_super_rows = 1 << ((max_passes + 1) / 2);
 
+// Round A's share of a super tile's q passes: as many as a tile holds, but
+// at least three left for round B. Sharing by threes and twos keeps the
+// rounds of tile passes few (tile_passes): 9 passes as 6 + 3 take three
+// rounds of loads and stores, as 5 + 4 four.
+constexpr int round_a_passes(int q)
+{
+    return std::min(max_block_passes, q - 3);
+}
+
 template <class Vt>
 struct super_tile {
     Vt re[max_super_rows * tile_vectors<Vt>];
@@ -1068,7 +1152,7 @@ template <bool Inverse, class Vt, class Load>
 {
     constexpr int V = tile_vectors<Vt>;
     constexpr int L = lanes_of<Vt>;
-    const int q1 = (q + 1) / 2;
+    const int q1 = round_a_passes(q);
     const int q2 = q - q1;
     const int span = 1 << (m - p - q);  // values of J
     const int blocks = 1 << p;
@@ -1135,7 +1219,7 @@ template <bool Inverse, class Vt, class Load, class Store>
     constexpr int V = tile_vectors<Vt>;
     constexpr int L = lanes_of<Vt>;
     const int p = m - q;
-    const int q1 = (q + 1) / 2;
+    const int q1 = round_a_passes(q);
     const int q2 = q - q1;
     const int out_stride = 1 << p;
     super_tile<Vt>& super = super_tile_of<Vt>();
@@ -1394,7 +1478,7 @@ template <class Vt, class Load>
     constexpr int V = tile_vectors<Vt>;
     constexpr int L = lanes_of<Vt>;
     const int p = m - q;
-    const int q1 = (q + 1) / 2;
+    const int q1 = round_a_passes(q);
     const int q2 = q - q1;
     const int span = 1 << p;
     super_tile<Vt>& super = super_tile_of<Vt>();

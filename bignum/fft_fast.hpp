@@ -25,7 +25,7 @@
 //
 //  - long transforms (from 2^11 on) are cut into tiles of up to 2^6 x 32
 //    entries (32 KB) that stay in the first-level cache while up to six
-//    passes run on them, and from 2^18 on into super tiles of up to
+//    passes run on them, three at a time where they can, and from 2^18 on into super tiles of up to
 //    2^10 x 32 entries (512 KB, in the second-level cache) worked in two
 //    rounds of such tiles, so that a transform of 2^19 sweeps over its
 //    data twice instead of nineteen times;
