@@ -1116,27 +1116,27 @@ template <class Vt>
     }
 }
 
-// Round A on the rows the super tile already holds (the lane sweep's),
-// each tile copied out and back.
+// Round A on the rows a super tile (re, im) already holds (the lane
+// sweep's), each tile copied out and back.
 template <class Twiddles, class Vt>
 [[gnu::always_inline]] inline void super_round_a(int q1, int q2, const Twiddles& tw,
-                                                 super_tile<Vt>& s, tile<Vt>& t)
+                                                 Vt* __restrict re, Vt* __restrict im, tile<Vt>& t)
 {
     constexpr int V = tile_vectors<Vt>;
     for (int y = 0; y < (1 << q2); ++y) {
         for (int x = 0; x < (1 << q1); ++x) {
             const int row = (x << q2) | y;
             for (int v = 0; v < V; ++v) {
-                t.re[x * V + v] = s.re[row * V + v];
-                t.im[x * V + v] = s.im[row * V + v];
+                t.re[x * V + v] = re[row * V + v];
+                t.im[x * V + v] = im[row * V + v];
             }
         }
         tile_passes(t.re, t.im, q1, tw);
         for (int x = 0; x < (1 << q1); ++x) {
             const int row = (x << q2) | y;
             for (int v = 0; v < V; ++v) {
-                s.re[row * V + v] = t.re[x * V + v];
-                s.im[row * V + v] = t.im[x * V + v];
+                re[row * V + v] = t.re[x * V + v];
+                im[row * V + v] = t.im[x * V + v];
             }
         }
     }
@@ -1226,7 +1226,7 @@ template <bool Inverse, class Vt, class Load, class Store>
     tile<Vt> t;
     for (int first = 0; first < (1 << p); first += tile_columns) {
         read_lane_rows(p, q, first, load, super.re, super.im);
-        super_round_a(q1, q2, lane_twiddles<Inverse>{p, first}, super, t);
+        super_round_a(q1, q2, lane_twiddles<Inverse>{p, first}, super.re, super.im, t);
         auto round_b_twiddles = [&](int x) {
             return lane_twiddles<Inverse>{p + q1, first + (reverse_bits(x, q1) << p)};
         };
@@ -1371,10 +1371,11 @@ template <class Vt, class Weights>
 // whichever operand is called the first, since a product and a sum of two
 // doubles do not depend on the order of their terms).
 struct pointwise_factor {
+    static constexpr bool finished_here = false;
     split x;
     bool square;
     template <class Vt>
-    [[gnu::always_inline]] void times(int p, Vt fr, Vt fi, Vt& re, Vt& im) const
+    [[gnu::always_inline]] void times(int p, int, Vt fr, Vt fi, Vt& re, Vt& im) const
     {
         Vt ar = fr;
         Vt ai = fi;
@@ -1393,15 +1394,33 @@ struct pointwise_factor {
     }
 };
 
+// The first operand's transform finished in the fused super sweep itself,
+// from its state before the last sweep (load): for each lane super tile,
+// the same passes as the second operand's, with the same twiddles, on a
+// super tile of its own (re, im), whose rows then lie as the second
+// operand's do. Entry e of the second operand's super tile meets entry e
+// of this one.
+template <class Vt>
+struct finished_factor {
+    static constexpr bool finished_here = true;
+    load_split load;
+    Vt* re;
+    Vt* im;
+    [[gnu::always_inline]] void times(int, int e, Vt fr, Vt fi, Vt& r, Vt& i) const
+    {
+        pointwise_product(fr, fi, re[e], im[e], r, i);
+    }
+    [[gnu::always_inline]] void prefetch(int) const {}
+};
+
 // Rows r and reverse(r) of a tile of the second operand's forward
 // transform (tile_columns entries each, at natural positions at_r and
 // at_reverse) multiplied by x there and exchanged: afterwards row r holds
 // the product at at_r. r may be its own reverse.
-template <class Vt>
+template <class Vt, class Factor>
 [[gnu::always_inline]] inline void multiply_and_exchange(Vt* __restrict re, Vt* __restrict im,
                                                          int r, int reverse, int at_r,
-                                                         int at_reverse,
-                                                         const pointwise_factor& x)
+                                                         int at_reverse, const Factor& x)
 {
     constexpr int V = tile_vectors<Vt>;
     constexpr int L = lanes_of<Vt>;
@@ -1409,8 +1428,8 @@ template <class Vt>
         const int e = r * V + v;
         const int f = reverse * V + v;
         Vt er, ei, fr, fi;
-        x.times(at_reverse + L * v, re[e], im[e], fr, fi);
-        x.times(at_r + L * v, re[f], im[f], er, ei);
+        x.times(at_reverse + L * v, e, re[e], im[e], fr, fi);
+        x.times(at_r + L * v, f, re[f], im[f], er, ei);
         re[e] = er;
         im[e] = ei;
         re[f] = fr;
@@ -1467,13 +1486,19 @@ template <class Vt, class Load>
     }
 }
 
+constexpr int block_fetch_from = 19;
+
 // The same with super tiles (q above max_block_passes): the forward's
 // lane super tile (as sweep_lanes_super), its rows multiplied and
 // exchanged in pairs as round B finishes them, and in the same super tile
-// the inverse's group super tile at p = 0 (as sweep_groups_super).
-template <class Vt, class Load>
+// the inverse's group super tile at p = 0 (as sweep_groups_super). Where
+// the first operand's transform is finished here as well
+// (finished_factor), each of its lane super tiles has its passes first, on
+// a super tile of its own. dst must then be neither operand's buffer: the
+// tile's outputs land at natural positions, which other tiles still read.
+template <class Vt, class Load, class Factor>
 [[gnu::always_inline]] inline void sweep_fused_super(int m, int q, const Load& load,
-                                                     const pointwise_factor& x, split dst)
+                                                     const Factor& x, split dst)
 {
     constexpr int V = tile_vectors<Vt>;
     constexpr int L = lanes_of<Vt>;
@@ -1484,8 +1509,20 @@ template <class Vt, class Load>
     super_tile<Vt>& super = super_tile_of<Vt>();
     tile<Vt> t;
     for (int first = 0; first < span; first += tile_columns) {
+        if constexpr (Factor::finished_here) {
+            read_lane_rows(p, q, first, x.load, x.re, x.im);
+            super_round_a(q1, q2, lane_twiddles<false>{p, first}, x.re, x.im, t);
+            for (int a = 0; a < (1 << q1); ++a) {
+                if (a + 1 < (1 << q1)) {
+                    lane_twiddles<false>{p + q1, first + (reverse_bits(a + 1, q1) << p)}.prefetch(
+                        q2);
+                }
+                tile_passes(x.re + (a << q2) * V, x.im + (a << q2) * V, q2,
+                            lane_twiddles<false>{p + q1, first + (reverse_bits(a, q1) << p)});
+            }
+        }
         read_lane_rows(p, q, first, load, super.re, super.im);
-        super_round_a(q1, q2, lane_twiddles<false>{p, first}, super, t);
+        super_round_a(q1, q2, lane_twiddles<false>{p, first}, super.re, super.im, t);
         for (int a = 0; a < (1 << q1); ++a) {
             // Each tile of round B has twiddles of its own, and the rows of
             // x it meets lie scattered: both are fetched one tile ahead.
@@ -1513,11 +1550,40 @@ template <class Vt, class Load>
                 }
             }
         }
-        super_round_a(q1, q2, group_twiddles<true>{0, 0}, super, t);
+        super_round_a(q1, q2, group_twiddles<true>{0, 0}, super.re, super.im, t);
         for (int a = 0; a < (1 << q1); ++a) {
             Vt* const re = super.re + (a << q2) * V;
             Vt* const im = super.im + (a << q2) * V;
             tile_passes(re, im, q2, group_twiddles<true>{q1, reverse_bits(a, q1)});
+            // At the longest length, the blocks the next super tile reads,
+            // a share of them per tile of round B: 32 blocks of 4 KB (64
+            // where both operands are finished here), more streams than the
+            // processor follows on its own. At 2^18 the fetches cost more
+            // than they save.
+            if (m >= block_fetch_from && first + tile_columns < span) {
+                const int lines = tile_columns << (q - 3);  // per operand
+                const int share = lines >> q1;
+                for (int line = a * share; line < (a + 1) * share; ++line) {
+                    const int c = line >> (q - 3);
+                    const int at = (reverse_bits(first + tile_columns + c, p) << q) +
+                                   ((line & ((1 << (q - 3)) - 1)) << 3);
+                    load.prefetch(at);
+                    if constexpr (Factor::finished_here) {
+                        x.load.prefetch(at);
+                    }
+                }
+            }
+            // A third buffer is not in the caches: its rows are fetched
+            // one tile ahead, as the lane sweeps fetch their outputs.
+            if (Factor::finished_here && a + 1 < (1 << q1)) {
+                for (int y = 0; y < (1 << q2); ++y) {
+                    const int at = (((a + 1) << q2) | y) * span + first;
+                    for (int c = 0; c < tile_columns; c += 8) {
+                        fetch_ahead(dst.re + at + c);
+                        fetch_ahead(dst.im + at + c);
+                    }
+                }
+            }
             for (int y = 0; y < (1 << q2); ++y) {
                 const int at = ((a << q2) | y) * span + first;
                 for (int v = 0; v < V; ++v) {
@@ -1595,12 +1661,46 @@ split kept_split(double* work, int n, int slot)
     return {start, start + n};
 }
 
+// Whether a long product of two fresh operands at length n finishes both
+// transforms in its fused sweep (product_long). It then needs a third
+// buffer of 2n doubles, where the slots of fft_work end; below the longest
+// length fft_work has room for it (at the longest, where it has not, the
+// fusion gains nothing measurable either). A work area of 6n doubles has
+// none: products in any other work area run without it.
+bool fuses_both(int n)
+{
+    if (n < blocked_from || n >= max_length) {
+        return false;
+    }
+    const sweep_plan plan = plan_sweeps(std::countr_zero(static_cast<unsigned>(n)));
+    const int q = plan.passes[plan.count - 1];  // the fused sweep's passes
+    return q > max_block_passes && (2 << q) <= max_super_rows;
+}
+
+// The slots that fit at length n, after the third buffer where there is
+// one.
+int slots_at(int n)
+{
+    constexpr int work_doubles = 6 * array_elements;
+    constexpr int alignment_doubles = 7;
+    const int room = fuses_both(n) ? 2 * n : 0;
+    return (work_doubles - alignment_doubles - kept_base(n) - room) / (2 * n);
+}
+
+split third_buffer(double* work, int n)
+{
+    return kept_split(work, n, slots_at(n));
+}
+
 // A long product. Buffers: A and the scratch S in work, moved to its first
 // cache-line boundary (4n + 7 doubles of the 6n). One operand's transform
 // is made whole into A (or read from its slot); the other one's stops
 // before its last sweep, in S, and sweep_fused finishes it, multiplies and
 // starts the inverse in A. Where both transforms are kept, the inverse's
-// first sweep reads them from their slots into S instead.
+// first sweep reads them from their slots into S instead. Two fresh
+// operands in fft_work where fuses_both holds both stop before their last
+// sweep, in A and S, and the fused sweep finishes both into the third
+// buffer.
 template <class Vt, class Weights>
 [[gnu::always_inline]] inline rounded_product product_long(operand a, operand b, double* out,
                                                            int n, double* work,
@@ -1619,6 +1719,23 @@ template <class Vt, class Weights>
                               scratch);
         return inverse_long_end<Vt>(n, inverse_plan, scratch, weights, out);
     }
+    const sweep_plan plan = plan_sweeps(m);
+    const load_split last{scratch.re, scratch.im};
+    const int q = plan.passes[plan.count - 1];
+    if (!square && a.slot < 0 && b.slot < 0 && work == fft_work && fuses_both(n)) {
+        // Two fresh operands, long enough for super tiles: both transforms
+        // stop before their last sweep, and the fused sweep finishes both
+        // on two super tiles, sharing the twiddles, into the third buffer.
+        forward_long_start<Vt>(m, plan, a.elements, weights, own);
+        forward_long_start<Vt>(m, plan, b.elements, weights, scratch);
+        super_tile<Vt>& super = super_tile_of<Vt>();
+        constexpr int half = max_super_rows / 2 * tile_vectors<Vt>;
+        const split product = third_buffer(work, n);
+        sweep_fused_super<Vt>(m, q, last,
+                              finished_factor<Vt>{{own.re, own.im}, super.re + half, super.im + half},
+                              product);
+        return inverse_long_end<Vt>(n, inverse_plan, product, weights, out);
+    }
     // The operand whose transform is finished in the fused sweep, and the
     // other factor.
     operand fresh = b;
@@ -1633,10 +1750,7 @@ template <class Vt, class Weights>
             forward_long<Vt>(n, a.elements, weights, scratch, own);
         }
     }
-    const sweep_plan plan = plan_sweeps(m);
     forward_long_start<Vt>(m, plan, fresh.elements, weights, scratch);
-    const load_split last{scratch.re, scratch.im};
-    const int q = plan.passes[plan.count - 1];
     if (q <= max_block_passes) {
         sweep_fused<Vt>(m, q, last, factor, own);
     } else {
@@ -1899,9 +2013,7 @@ double mul_elements_fft_fast(const double* a, const double* b, double* out, int 
 
 int fft_fast_kept_slots(int n)
 {
-    constexpr int work_doubles = 6 * array_elements;
-    constexpr int alignment_doubles = 7;
-    return (work_doubles - alignment_doubles - kept_base(n)) / (2 * n);
+    return slots_at(n);
 }
 
 namespace {

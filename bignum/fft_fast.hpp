@@ -30,7 +30,10 @@
 //    rounds of such tiles, so that a transform of 2^19 sweeps over its
 //    data twice instead of nineteen times;
 //  - in a long product, the second operand's last forward sweep, the
-//    pointwise product and the inverse's first sweep are one sweep;
+//    pointwise product and the inverse's first sweep are one sweep; at
+//    2^18, where two operands are transformed afresh, that sweep
+//    finishes the first operand's transform too, on a super tile of its
+//    own, instead of a sweep of its own before;
 //  - the inverse transform's last sweep scales, weights and rounds as it
 //    writes.
 //
