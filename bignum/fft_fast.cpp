@@ -1032,6 +1032,25 @@ template <class Vt, class Load>
     }
 }
 
+// Part `part` of `parts` of the lines read_lane_rows reads for the lane
+// tile of groups first .. first + 31, fetched ahead: its 32 blocks of 2^q
+// entries, each a stream of its own, more than the processor follows by
+// itself. Used from 2^block_fetch_from on, a super tile ahead, while the
+// tile before it has its passes.
+constexpr int block_fetch_from = 19;
+
+template <class Load>
+[[gnu::always_inline]] inline void fetch_lane_blocks(int p, int q, int first, const Load& load,
+                                                     int part, int parts)
+{
+    const int lines_per_block = 1 << (q - 3);
+    const int share = tile_columns * lines_per_block / parts;
+    for (int line = part * share; line < (part + 1) * share; ++line) {
+        const int block = reverse_bits(first + line / lines_per_block, p);
+        load.prefetch((block << q) + (line % lines_per_block) * 8);
+    }
+}
+
 // The last q passes of a length-2^m transform (J has no bits left) in lane
 // tiles, from the in-place order into the natural one: the tile of groups
 // first .. first + 31 (read_lane_rows) runs the q passes, and its row r goes
@@ -1231,6 +1250,9 @@ template <bool Inverse, class Vt, class Load, class Store>
             return lane_twiddles<Inverse>{p + q1, first + (reverse_bits(x, q1) << p)};
         };
         for (int x = 0; x < (1 << q1); ++x) {
+            if (m >= block_fetch_from && first + tile_columns < (1 << p)) {
+                fetch_lane_blocks(p, q, first + tile_columns, load, x, 1 << q1);
+            }
             // Each tile of round B has twiddles of its own, and its rows go
             // to scattered places: what they read there is fetched one tile
             // ahead.
@@ -1486,8 +1508,6 @@ template <class Vt, class Load>
     }
 }
 
-constexpr int block_fetch_from = 19;
-
 // The same with super tiles (q above max_block_passes): the forward's
 // lane super tile (as sweep_lanes_super), its rows multiplied and
 // exchanged in pairs as round B finishes them, and in the same super tile
@@ -1555,22 +1575,12 @@ template <class Vt, class Load, class Factor>
             Vt* const re = super.re + (a << q2) * V;
             Vt* const im = super.im + (a << q2) * V;
             tile_passes(re, im, q2, group_twiddles<true>{q1, reverse_bits(a, q1)});
-            // At the longest length, the blocks the next super tile reads,
-            // a share of them per tile of round B: 32 blocks of 4 KB (64
-            // where both operands are finished here), more streams than the
-            // processor follows on its own. At 2^18 the fetches cost more
-            // than they save.
+            // The next super tile's blocks, a share per tile of round B
+            // (at 2^18 the fetches cost more than they save).
             if (m >= block_fetch_from && first + tile_columns < span) {
-                const int lines = tile_columns << (q - 3);  // per operand
-                const int share = lines >> q1;
-                for (int line = a * share; line < (a + 1) * share; ++line) {
-                    const int c = line >> (q - 3);
-                    const int at = (reverse_bits(first + tile_columns + c, p) << q) +
-                                   ((line & ((1 << (q - 3)) - 1)) << 3);
-                    load.prefetch(at);
-                    if constexpr (Factor::finished_here) {
-                        x.load.prefetch(at);
-                    }
+                fetch_lane_blocks(p, q, first + tile_columns, load, a, 1 << q1);
+                if constexpr (Factor::finished_here) {
+                    fetch_lane_blocks(p, q, first + tile_columns, x.load, a, 1 << q1);
                 }
             }
             // A third buffer is not in the caches: its rows are fetched
