@@ -792,9 +792,9 @@ template <class Vt>
         butterfly(ar[c], ai[c], ar[c + 2], ai[c + 2], w[t], w[t + 1], br[c], bi[c], br[c + 2],
                   bi[c + 2]);
     }
-    constexpr int pass2_twiddle[4] = {6, 10, 8, 12};  // by c / 2 = 2 b0 + b1
+    constexpr int third_pass_twiddle[4] = {6, 10, 8, 12};  // by c / 2 = 2 b0 + b1
     for (int c = 0; c < 8; c += 2) {
-        const int t = pass2_twiddle[c / 2];
+        const int t = third_pass_twiddle[c / 2];
         Vt yr0, yi0, yr1, yi1;
         butterfly(br[c], bi[c], br[c + 1], bi[c + 1], w[t], w[t + 1], yr0, yi0, yr1, yi1);
         re[at[c]] = yr0;
@@ -1676,7 +1676,9 @@ split kept_split(double* work, int n, int slot)
 // buffer of 2n doubles, where the slots of fft_work end; below the longest
 // length fft_work has room for it (at the longest, where it has not, the
 // fusion gains nothing measurable either). A work area of 6n doubles has
-// none: products in any other work area run without it.
+// none: products in any other work area run without it. Only the super
+// sweeps (2^18) gain from it: with tiles of the first-level cache
+// (2^11 to 2^17) such products took as long as before or a little longer.
 bool fuses_both(int n)
 {
     if (n < blocked_from || n >= max_length) {
