@@ -270,18 +270,21 @@ template <class V>
     constexpr int L = lanes_of<V>;
     const int e = a / 4;
     const int eighth = n / 8;
-    auto twiddle = [&](int index, V& wr, V& wi) {
-        wr = broadcast<V>(t.twiddle_re[index]);
-        wi = broadcast<V>(t.twiddle_im[index]);
-    };
     for (int i = 0; i < b; ++i) {
-        V w1r, w1i, w2r, w2i, w3r, w3i;
-        twiddle(a * (i + 1) - 1, w1r, w1i);
-        twiddle(2 * e * (i + 1) - 1, w2r, w2i);
-        twiddle(2 * e * (i + b + 1) - 1, w3r, w3i);
+        const int w1 = a * (i + 1) - 1;
+        const int w2 = 2 * e * (i + 1) - 1;
+        const int w3 = 2 * e * (i + b + 1) - 1;
+        const V w1r = broadcast<V>(t.twiddle_re[w1]);
+        const V w1i = broadcast<V>(t.twiddle_im[w1]);
+        const V w2r = broadcast<V>(t.twiddle_re[w2]);
+        const V w2i = broadcast<V>(t.twiddle_im[w2]);
+        const V w3r = broadcast<V>(t.twiddle_re[w3]);
+        const V w3i = broadcast<V>(t.twiddle_im[w3]);
         V ur[4], ui[4];  // third pass: groups i, i + b, i + 2b, i + 3b
         for (int g = 0; g < 4; ++g) {
-            twiddle(e * (i + g * b + 1) - 1, ur[g], ui[g]);
+            const int u = e * (i + g * b + 1) - 1;
+            ur[g] = broadcast<V>(t.twiddle_re[u]);
+            ui[g] = broadcast<V>(t.twiddle_im[u]);
         }
         for (int j = 0; j < e; ++j) {
             const int in = 2 * a * i + j;

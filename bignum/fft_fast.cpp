@@ -804,6 +804,22 @@ template <class Vt>
     }
 }
 
+// The fourteen twiddles of radix8_in_tile for group g of pass k, column v.
+// (A function, not a lambda: a lambda would not take on the instruction
+// set of the function it is inlined into.)
+template <class Twiddles, class Vt>
+[[gnu::always_inline]] inline void three_pass_twiddles(const Twiddles& tw, int k, int g, int v,
+                                                       Vt* w)
+{
+    tw.get(k, g, v, w[0], w[1]);
+    tw.get(k + 1, g, v, w[2], w[3]);
+    tw.get(k + 1, g + (1 << k), v, w[4], w[5]);
+    tw.get(k + 2, g, v, w[6], w[7]);
+    tw.get(k + 2, g + (1 << k), v, w[8], w[9]);
+    tw.get(k + 2, g + (2 << k), v, w[10], w[11]);
+    tw.get(k + 2, g + (3 << k), v, w[12], w[13]);
+}
+
 // Passes k, k + 1 and k + 2 of a tile of q rows' bits (radix8_in_tile on
 // every block of eight entries), column by column so that a column's
 // fourteen twiddles stay in registers over its rows; twiddles that are the
@@ -816,25 +832,16 @@ template <class Twiddles, class Vt>
     const int bit0 = 1 << (q - 1 - k);
     const int bit1 = bit0 >> 1;
     const int bit2 = bit0 >> 2;
-    auto twiddles_of = [&](int g, int v, Vt* w) {
-        tw.get(k, g, v, w[0], w[1]);
-        tw.get(k + 1, g, v, w[2], w[3]);
-        tw.get(k + 1, g + (1 << k), v, w[4], w[5]);
-        tw.get(k + 2, g, v, w[6], w[7]);
-        tw.get(k + 2, g + (1 << k), v, w[8], w[9]);
-        tw.get(k + 2, g + (2 << k), v, w[10], w[11]);
-        tw.get(k + 2, g + (3 << k), v, w[12], w[13]);
-    };
     for (int top = 0; top < (1 << k); ++top) {
         const int g = reverse_bits(top, k);
         const int base = top << (q - k);
         Vt w[14];
         if constexpr (Twiddles::same_for_all_columns) {
-            twiddles_of(g, 0, w);
+            three_pass_twiddles(tw, k, g, 0, w);
         }
         for (int v = 0; v < V; ++v) {
             if constexpr (!Twiddles::same_for_all_columns) {
-                twiddles_of(g, v, w);
+                three_pass_twiddles(tw, k, g, v, w);
             }
             for (int low = 0; low < bit2; ++low) {
                 radix8_in_tile(re, im, (base + low) * V + v, bit2 * V, bit1 * V, bit0 * V, w);
