@@ -1359,38 +1359,40 @@ template <bool Inverse, class Vt, class Load, class Store>
 }
 
 // The middle sweeps of a long transform, in place in scratch.
-template <bool Inverse, class Vt>
+template <bool Inverse, class Sweeps>
 [[gnu::always_inline]] inline void middle_sweeps(int m, const sweep_plan& plan, split scratch)
 {
     int p = plan.passes[0];
     for (int s = 1; s < plan.count - 1; ++s) {
-        group_sweep<Inverse, Vt>(m, p, plan.passes[s], load_split{scratch.re, scratch.im}, scratch);
+        Sweeps::template group<Inverse>(m, p, plan.passes[s], load_split{scratch.re, scratch.im},
+                                        scratch);
         p += plan.passes[s];
     }
 }
 
 // A long forward transform of the real operand a, weighted, but for its
 // last sweep: in place in scratch.
-template <class Vt, class Weights>
+template <class Sweeps, class Weights>
 [[gnu::always_inline]] inline void forward_long_start(int m, const sweep_plan& plan,
                                                       const double* a, const Weights& weights,
                                                       split scratch)
 {
-    group_sweep<false, Vt>(m, 0, plan.passes[0], load_weighted_real<Weights>{a, weights}, scratch);
-    middle_sweeps<false, Vt>(m, plan, scratch);
+    Sweeps::template group<false>(m, 0, plan.passes[0], load_weighted_real<Weights>{a, weights},
+                                  scratch);
+    middle_sweeps<false, Sweeps>(m, plan, scratch);
 }
 
 // The whole forward transform: its last sweep from scratch into
 // final_buffer.
-template <class Vt, class Weights>
+template <class Sweeps, class Weights>
 [[gnu::always_inline]] inline void forward_long(int n, const double* a, const Weights& weights,
                                                 split scratch, split final_buffer)
 {
     const int m = std::countr_zero(static_cast<unsigned>(n));
     const sweep_plan plan = plan_sweeps(m);
-    forward_long_start<Vt>(m, plan, a, weights, scratch);
-    lane_sweep<false, Vt>(m, plan.passes[plan.count - 1], load_split{scratch.re, scratch.im},
-                          store_split{final_buffer});
+    forward_long_start<Sweeps>(m, plan, a, weights, scratch);
+    Sweeps::template lanes<false>(m, plan.passes[plan.count - 1],
+                                  load_split{scratch.re, scratch.im}, store_split{final_buffer});
 }
 
 // The other factor of the pointwise product in the fused sweep: the first
@@ -1612,30 +1614,121 @@ template <class Vt, class Load, class Factor>
     }
 }
 
+// The sweeps of the long transforms in each instruction set, each compiled
+// once per kind of load and store and called from the products and keeps
+// rather than inlined into every call site: a sweep runs for at least
+// 2^11 entries, so a call costs nothing measurable, and the file's code
+// (and the time it takes to compile, with the sanitizers most) is a
+// fraction of what it was with every call site inlined. The loads and
+// stores are taken by value: inside the sweep they are its own locals,
+// which no store into the arrays can change.
+struct sweeps_avx512 {
+    using Vt = vec8;
+    template <bool Inverse, class Load>
+    [[gnu::target("avx2,avx512f,avx512vl,avx512dq"), gnu::noinline]] static void group(
+        int m, int p, int q, const Load load, split dst)
+    {
+        group_sweep<Inverse, Vt>(m, p, q, load, dst);
+    }
+    template <bool Inverse, class Load, class Store>
+    [[gnu::target("avx2,avx512f,avx512vl,avx512dq"), gnu::noinline]] static void lanes(
+        int m, int q, const Load load, const Store store)
+    {
+        lane_sweep<Inverse, Vt>(m, q, load, store);
+    }
+    template <class Load>
+    [[gnu::target("avx2,avx512f,avx512vl,avx512dq"), gnu::noinline]] static void fused(
+        int m, int q, const Load load, const pointwise_factor x, split dst)
+    {
+        sweep_fused<Vt>(m, q, load, x, dst);
+    }
+    template <class Load, class Factor>
+    [[gnu::target("avx2,avx512f,avx512vl,avx512dq"), gnu::noinline]] static void fused_super(
+        int m, int q, const Load load, const Factor x, split dst)
+    {
+        sweep_fused_super<Vt>(m, q, load, x, dst);
+    }
+};
+
+struct sweeps_avx2 {
+    using Vt = vec;
+    template <bool Inverse, class Load>
+    [[gnu::target("avx2"), gnu::noinline]] static void group(int m, int p, int q, const Load load,
+                                                             split dst)
+    {
+        group_sweep<Inverse, Vt>(m, p, q, load, dst);
+    }
+    template <bool Inverse, class Load, class Store>
+    [[gnu::target("avx2"), gnu::noinline]] static void lanes(int m, int q, const Load load,
+                                                             const Store store)
+    {
+        lane_sweep<Inverse, Vt>(m, q, load, store);
+    }
+    template <class Load>
+    [[gnu::target("avx2"), gnu::noinline]] static void fused(int m, int q, const Load load,
+                                                             const pointwise_factor x, split dst)
+    {
+        sweep_fused<Vt>(m, q, load, x, dst);
+    }
+    template <class Load, class Factor>
+    [[gnu::target("avx2"), gnu::noinline]] static void fused_super(int m, int q, const Load load,
+                                                                   const Factor x, split dst)
+    {
+        sweep_fused_super<Vt>(m, q, load, x, dst);
+    }
+};
+
+struct sweeps_portable {
+    using Vt = vec;
+    template <bool Inverse, class Load>
+    [[gnu::noinline]] static void group(int m, int p, int q, const Load load, split dst)
+    {
+        group_sweep<Inverse, Vt>(m, p, q, load, dst);
+    }
+    template <bool Inverse, class Load, class Store>
+    [[gnu::noinline]] static void lanes(int m, int q, const Load load, const Store store)
+    {
+        lane_sweep<Inverse, Vt>(m, q, load, store);
+    }
+    template <class Load>
+    [[gnu::noinline]] static void fused(int m, int q, const Load load, const pointwise_factor x,
+                                        split dst)
+    {
+        sweep_fused<Vt>(m, q, load, x, dst);
+    }
+    template <class Load, class Factor>
+    [[gnu::noinline]] static void fused_super(int m, int q, const Load load, const Factor x,
+                                              split dst)
+    {
+        sweep_fused_super<Vt>(m, q, load, x, dst);
+    }
+};
+
 // The inverse transform past its first sweep, from buffer (in place) and
 // rounded into out; returns the largest deviation.
-template <class Vt, class Weights>
+template <class Sweeps, class Weights>
 [[gnu::always_inline]] inline rounded_product inverse_long_end(int n, const sweep_plan& plan,
                                                                split buffer, const Weights& weights,
                                                                double* out)
 {
+    using Vt = typename Sweeps::Vt;
     const int m = std::countr_zero(static_cast<unsigned>(n));
-    middle_sweeps<true, Vt>(m, plan, buffer);
+    middle_sweeps<true, Sweeps>(m, plan, buffer);
     // The last sweep leaves buffer as it was: where an output was too large
     // for the quick rounding, it runs again with the exact one.
     const int q = plan.passes[plan.count - 1];
     const load_split last{buffer.re, buffer.im};
     Vt lane_error = broadcast<Vt>(0.0);
     mask_of<Vt> outside{};
-    lane_sweep<true, Vt>(m, q, last,
-                         store_rounded<false, Weights, Vt>{out, n, 1.0 / n, weights, &lane_error,
-                                                           &outside});
+    Sweeps::template lanes<true>(m, q, last,
+                                 store_rounded<false, Weights, Vt>{out, n, 1.0 / n, weights,
+                                                                   &lane_error, &outside});
     const bool within = !any_lane(outside);
     if (!within) [[unlikely]] {
         lane_error = broadcast<Vt>(0.0);
-        lane_sweep<true, Vt>(m, q, last,
-                             store_rounded<true, Weights, Vt>{out, n, 1.0 / n, weights,
-                                                              &lane_error, &outside});
+        Sweeps::template lanes<true>(m, q, last,
+                                     store_rounded<true, Weights, Vt>{out, n, 1.0 / n, weights,
+                                                                      &lane_error, &outside});
     }
     double error = 0.0;
     for (int k = 0; k < lanes_of<Vt>; ++k) {
@@ -1720,11 +1813,12 @@ split third_buffer(double* work, int n)
 // operands in fft_work where fuses_both holds both stop before their last
 // sweep, in A and S, and the fused sweep finishes both into the third
 // buffer.
-template <class Vt, class Weights>
+template <class Sweeps, class Weights>
 [[gnu::always_inline]] inline rounded_product product_long(operand a, operand b, double* out,
                                                            int n, double* work,
                                                            const Weights& weights)
 {
+    using Vt = typename Sweeps::Vt;
     const int m = std::countr_zero(static_cast<unsigned>(n));
     double* const aligned = aligned_start(work);
     const split own{aligned, aligned + n};
@@ -1734,9 +1828,9 @@ template <class Vt, class Weights>
     if ((square && (a.slot >= 0 || b.slot >= 0)) || (a.slot >= 0 && b.slot >= 0)) {
         const split x = kept_split(work, n, a.slot >= 0 ? a.slot : b.slot);
         const split y = kept_split(work, n, b.slot >= 0 ? b.slot : a.slot);
-        group_sweep<true, Vt>(m, 0, inverse_plan.passes[0], load_product{x.re, x.im, y.re, y.im},
-                              scratch);
-        return inverse_long_end<Vt>(n, inverse_plan, scratch, weights, out);
+        Sweeps::template group<true>(m, 0, inverse_plan.passes[0],
+                                     load_product{x.re, x.im, y.re, y.im}, scratch);
+        return inverse_long_end<Sweeps>(n, inverse_plan, scratch, weights, out);
     }
     const sweep_plan plan = plan_sweeps(m);
     const load_split last{scratch.re, scratch.im};
@@ -1745,15 +1839,15 @@ template <class Vt, class Weights>
         // Two fresh operands, long enough for super tiles: both transforms
         // stop before their last sweep, and the fused sweep finishes both
         // on two super tiles, sharing the twiddles, into the third buffer.
-        forward_long_start<Vt>(m, plan, a.elements, weights, own);
-        forward_long_start<Vt>(m, plan, b.elements, weights, scratch);
+        forward_long_start<Sweeps>(m, plan, a.elements, weights, own);
+        forward_long_start<Sweeps>(m, plan, b.elements, weights, scratch);
         super_tile<Vt>& super = super_tile_of<Vt>();
         constexpr int half = max_super_rows / 2 * tile_vectors<Vt>;
         const split product = third_buffer(work, n);
-        sweep_fused_super<Vt>(m, q, last,
-                              finished_factor<Vt>{{own.re, own.im}, super.re + half, super.im + half},
-                              product);
-        return inverse_long_end<Vt>(n, inverse_plan, product, weights, out);
+        Sweeps::fused_super(m, q, last,
+                            finished_factor<Vt>{{own.re, own.im}, super.re + half, super.im + half},
+                            product);
+        return inverse_long_end<Sweeps>(n, inverse_plan, product, weights, out);
     }
     // The operand whose transform is finished in the fused sweep, and the
     // other factor.
@@ -1766,22 +1860,22 @@ template <class Vt, class Weights>
             factor.x = kept_split(work, n, b.slot);
             fresh = a;
         } else {
-            forward_long<Vt>(n, a.elements, weights, scratch, own);
+            forward_long<Sweeps>(n, a.elements, weights, scratch, own);
         }
     }
-    forward_long_start<Vt>(m, plan, fresh.elements, weights, scratch);
+    forward_long_start<Sweeps>(m, plan, fresh.elements, weights, scratch);
     if (q <= max_block_passes) {
-        sweep_fused<Vt>(m, q, last, factor, own);
+        Sweeps::fused(m, q, last, factor, own);
     } else {
-        sweep_fused_super<Vt>(m, q, last, factor, own);
+        Sweeps::fused_super(m, q, last, factor, own);
     }
-    return inverse_long_end<Vt>(n, inverse_plan, own, weights, out);
+    return inverse_long_end<Sweeps>(n, inverse_plan, own, weights, out);
 }
 
 // The product without its normalization. work: A (first operand's
 // transform), B (second operand's) and T (spare), 2n doubles each; a kept
 // transform is read from its slot instead of A or B.
-template <class Vt>
+template <class Sweeps>
 [[gnu::always_inline]] inline rounded_product product_body(operand a, operand b, double* out,
                                                            int n, double* work)
 {
@@ -1789,9 +1883,9 @@ template <class Vt>
         // (No lambda here: it would not take on the instruction set of the
         // function this is inlined into.)
         if (n == max_length / 2) {
-            return product_long<Vt>(a, b, out, n, work, odd_weights{});
+            return product_long<Sweeps>(a, b, out, n, work, odd_weights{});
         }
-        return product_long<Vt>(a, b, out, n, work, contiguous_weight_reader{weights_of(n)});
+        return product_long<Sweeps>(a, b, out, n, work, contiguous_weight_reader{weights_of(n)});
     }
     const split first{work, work + n};
     const split second{work + 2 * n, work + 3 * n};
@@ -1822,7 +1916,7 @@ template <class Vt>
 }
 
 // The forward transform of a, kept in its slot.
-template <class Vt>
+template <class Sweeps>
 [[gnu::always_inline]] inline void keep_body(const double* a, int n, int slot, double* work)
 {
     const split kept = kept_split(work, n, slot);
@@ -1830,9 +1924,9 @@ template <class Vt>
         double* const aligned = aligned_start(work);
         const split scratch{aligned + 2 * n, aligned + 3 * n};
         if (n == max_length / 2) {
-            forward_long<Vt>(n, a, odd_weights{}, scratch, kept);
+            forward_long<Sweeps>(n, a, odd_weights{}, scratch, kept);
         } else {
-            forward_long<Vt>(n, a, contiguous_weight_reader{weights_of(n)}, scratch, kept);
+            forward_long<Sweeps>(n, a, contiguous_weight_reader{weights_of(n)}, scratch, kept);
         }
         return;
     }
@@ -1845,7 +1939,7 @@ template <class Vt>
 [[gnu::target("avx2")]] rounded_product product_avx2(operand a, operand b, double* out, int n,
                                                      double* work)
 {
-    return product_body<vec>(a, b, out, n, work);
+    return product_body<sweeps_avx2>(a, b, out, n, work);
 }
 
 // With AVX-512: the long transforms eight lanes wide, the short ones with
@@ -1859,28 +1953,28 @@ template <class Vt>
                                                                                  int n,
                                                                                  double* work)
 {
-    return product_body<vec8>(a, b, out, n, work);
+    return product_body<sweeps_avx512>(a, b, out, n, work);
 }
 
 rounded_product product_portable(operand a, operand b, double* out, int n, double* work)
 {
-    return product_body<vec>(a, b, out, n, work);
+    return product_body<sweeps_portable>(a, b, out, n, work);
 }
 
 [[gnu::target("avx2")]] void keep_avx2(const double* a, int n, int slot, double* work)
 {
-    keep_body<vec>(a, n, slot, work);
+    keep_body<sweeps_avx2>(a, n, slot, work);
 }
 
 [[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void keep_avx512(const double* a, int n,
                                                                    int slot, double* work)
 {
-    keep_body<vec8>(a, n, slot, work);
+    keep_body<sweeps_avx512>(a, n, slot, work);
 }
 
 void keep_portable(const double* a, int n, int slot, double* work)
 {
-    keep_body<vec>(a, n, slot, work);
+    keep_body<sweeps_portable>(a, n, slot, work);
 }
 
 // The path a product takes: the one chosen, or the best the processor has,
