@@ -176,6 +176,14 @@ template <class V>
     return r;
 }
 
+// Twiddle w of the tables in every lane.
+template <class V>
+[[gnu::always_inline]] inline void twiddle_in_lanes(const transform_tables& t, int w, V& re, V& im)
+{
+    re = broadcast<V>(t.twiddle_re[w]);
+    im = broadcast<V>(t.twiddle_im[w]);
+}
+
 // One radix-2 pass of the reference on a batch transform: a = distance of
 // a butterfly's two members, b = number of groups, a * b = n/2; out of
 // place, from (xr, xi) into (yr, yi).
@@ -187,9 +195,8 @@ template <class V>
     constexpr int L = lanes_of<V>;
     const int half = n / 2;
     for (int i = 0; i < b; ++i) {
-        const int w = a * (i + 1) - 1;
-        const V wr = broadcast<V>(t.twiddle_re[w]);
-        const V wi = broadcast<V>(t.twiddle_im[w]);
+        V wr, wi;
+        twiddle_in_lanes(t, a * (i + 1) - 1, wr, wi);
         for (int j = 0; j < a; ++j) {
             const int lower = 2 * a * i + j;
             const int low_out = a * i + j;
@@ -225,12 +232,10 @@ template <class V>
         const int w1 = a * (i + 1) - 1;
         const int w2 = q * (i + 1) - 1;
         const int w3 = q * (i + b + 1) - 1;
-        const V w1r = broadcast<V>(t.twiddle_re[w1]);
-        const V w1i = broadcast<V>(t.twiddle_im[w1]);
-        const V w2r = broadcast<V>(t.twiddle_re[w2]);
-        const V w2i = broadcast<V>(t.twiddle_im[w2]);
-        const V w3r = broadcast<V>(t.twiddle_re[w3]);
-        const V w3i = broadcast<V>(t.twiddle_im[w3]);
+        V w1r, w1i, w2r, w2i, w3r, w3i;
+        twiddle_in_lanes(t, w1, w1r, w1i);
+        twiddle_in_lanes(t, w2, w2r, w2i);
+        twiddle_in_lanes(t, w3, w3r, w3i);
         for (int j = 0; j < q; ++j) {
             const int in = 2 * a * i + j;
             const V x0r = load_vec<V>(xr + in * L);
@@ -274,17 +279,13 @@ template <class V>
         const int w1 = a * (i + 1) - 1;
         const int w2 = 2 * e * (i + 1) - 1;
         const int w3 = 2 * e * (i + b + 1) - 1;
-        const V w1r = broadcast<V>(t.twiddle_re[w1]);
-        const V w1i = broadcast<V>(t.twiddle_im[w1]);
-        const V w2r = broadcast<V>(t.twiddle_re[w2]);
-        const V w2i = broadcast<V>(t.twiddle_im[w2]);
-        const V w3r = broadcast<V>(t.twiddle_re[w3]);
-        const V w3i = broadcast<V>(t.twiddle_im[w3]);
+        V w1r, w1i, w2r, w2i, w3r, w3i;
+        twiddle_in_lanes(t, w1, w1r, w1i);
+        twiddle_in_lanes(t, w2, w2r, w2i);
+        twiddle_in_lanes(t, w3, w3r, w3i);
         V ur[4], ui[4];  // third pass: groups i, i + b, i + 2b, i + 3b
         for (int g = 0; g < 4; ++g) {
-            const int u = e * (i + g * b + 1) - 1;
-            ur[g] = broadcast<V>(t.twiddle_re[u]);
-            ui[g] = broadcast<V>(t.twiddle_im[u]);
+            twiddle_in_lanes(t, e * (i + g * b + 1) - 1, ur[g], ui[g]);
         }
         for (int j = 0; j < e; ++j) {
             const int in = 2 * a * i + j;
