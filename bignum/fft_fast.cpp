@@ -966,15 +966,19 @@ struct store_split {
 
 // The end of the inverse transform, as finish above: scaling by 1/n, the
 // inverse weights, the rounding into out and the largest deviation, kept
-// lane by lane in *error.
+// lane by lane in error (and in outside the lanes where an output was too
+// large for the quick rounding). The two are members, not pointers into
+// the caller: stores into out could change what a pointer reaches, so
+// each step would reload and store them; the sweep returns its copy of
+// the store with both.
 template <bool Exact, class Weights, class Vt>
 struct store_rounded {
     double* out;
     int n;
     double scale;
     Weights weights;
-    Vt* error;
-    mask_of<Vt>* outside;
+    mutable Vt error;
+    mutable mask_of<Vt> outside;
     [[gnu::always_inline]] void four(int p, Vt re, Vt im) const
     {
         const Vt vscale = broadcast<Vt>(scale);
@@ -985,10 +989,10 @@ struct store_rounded {
         ws = -ws;
         const Vt vr = wc * xr - ws * xi;
         const Vt vi = wc * xi + ws * xr;
-        const rounded_lanes<Vt> r = round_lanes<Exact>(vr, vi, *outside);
+        const rounded_lanes<Vt> r = round_lanes<Exact>(vr, vi, outside);
         store_vec(out + p, r.im);
         store_vec(out + n + p, r.re);
-        *error = *error < r.deviation ? r.deviation : *error;
+        error = error < r.deviation ? r.deviation : error;
     }
     // Fetches ahead what four(p .. p + 7) reads and the lines it writes,
     // into the second-level cache only: a tile's rows lie a power of two
@@ -1621,7 +1625,8 @@ template <class Vt, class Load, class Factor>
 // (and the time it takes to compile, with the sanitizers most) is a
 // fraction of what it was with every call site inlined. The loads and
 // stores are taken by value: inside the sweep they are its own locals,
-// which no store into the arrays can change.
+// which no store into the arrays can change. A lane sweep returns its
+// store, with whatever the store gathered (store_rounded).
 struct sweeps_avx512 {
     using Vt = vec8;
     template <bool Inverse, class Load>
@@ -1631,10 +1636,11 @@ struct sweeps_avx512 {
         group_sweep<Inverse, Vt>(m, p, q, load, dst);
     }
     template <bool Inverse, class Load, class Store>
-    [[gnu::target("avx2,avx512f,avx512vl,avx512dq"), gnu::noinline]] static void lanes(
+    [[gnu::target("avx2,avx512f,avx512vl,avx512dq"), gnu::noinline]] static Store lanes(
         int m, int q, const Load load, const Store store)
     {
         lane_sweep<Inverse, Vt>(m, q, load, store);
+        return store;
     }
     template <class Load>
     [[gnu::target("avx2,avx512f,avx512vl,avx512dq"), gnu::noinline]] static void fused(
@@ -1659,10 +1665,11 @@ struct sweeps_avx2 {
         group_sweep<Inverse, Vt>(m, p, q, load, dst);
     }
     template <bool Inverse, class Load, class Store>
-    [[gnu::target("avx2"), gnu::noinline]] static void lanes(int m, int q, const Load load,
+    [[gnu::target("avx2"), gnu::noinline]] static Store lanes(int m, int q, const Load load,
                                                              const Store store)
     {
         lane_sweep<Inverse, Vt>(m, q, load, store);
+        return store;
     }
     template <class Load>
     [[gnu::target("avx2"), gnu::noinline]] static void fused(int m, int q, const Load load,
@@ -1686,9 +1693,10 @@ struct sweeps_portable {
         group_sweep<Inverse, Vt>(m, p, q, load, dst);
     }
     template <bool Inverse, class Load, class Store>
-    [[gnu::noinline]] static void lanes(int m, int q, const Load load, const Store store)
+    [[gnu::noinline]] static Store lanes(int m, int q, const Load load, const Store store)
     {
         lane_sweep<Inverse, Vt>(m, q, load, store);
+        return store;
     }
     template <class Load>
     [[gnu::noinline]] static void fused(int m, int q, const Load load, const pointwise_factor x,
@@ -1718,17 +1726,17 @@ template <class Sweeps, class Weights>
     // for the quick rounding, it runs again with the exact one.
     const int q = plan.passes[plan.count - 1];
     const load_split last{buffer.re, buffer.im};
-    Vt lane_error = broadcast<Vt>(0.0);
-    mask_of<Vt> outside{};
-    Sweeps::template lanes<true>(m, q, last,
-                                 store_rounded<false, Weights, Vt>{out, n, 1.0 / n, weights,
-                                                                   &lane_error, &outside});
-    const bool within = !any_lane(outside);
+    const auto quick = Sweeps::template lanes<true>(
+        m, q, last,
+        store_rounded<false, Weights, Vt>{out, n, 1.0 / n, weights, broadcast<Vt>(0.0), {}});
+    Vt lane_error = quick.error;
+    const bool within = !any_lane(quick.outside);
     if (!within) [[unlikely]] {
-        lane_error = broadcast<Vt>(0.0);
-        Sweeps::template lanes<true>(m, q, last,
-                                     store_rounded<true, Weights, Vt>{out, n, 1.0 / n, weights,
-                                                                      &lane_error, &outside});
+        lane_error = Sweeps::template lanes<true>(m, q, last,
+                                                  store_rounded<true, Weights, Vt>{
+                                                      out, n, 1.0 / n, weights,
+                                                      broadcast<Vt>(0.0), {}})
+                         .error;
     }
     double error = 0.0;
     for (int k = 0; k < lanes_of<Vt>; ++k) {
