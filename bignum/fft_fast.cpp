@@ -1172,6 +1172,20 @@ template <class Twiddles, class Vt>
     }
 }
 
+// Fetches ahead the lines that tile x of round B of a super sweep whose
+// outputs lie at natural positions stores into: its 2^q2 rows of
+// tile_columns entries, row y at first + ((x << q2) | y) * span.
+[[gnu::always_inline]] inline void fetch_store_rows(split dst, int first, int span, int x, int q2)
+{
+    for (int y = 0; y < (1 << q2); ++y) {
+        const int at = first + ((x << q2) | y) * span;
+        for (int c = 0; c < tile_columns; c += 8) {
+            fetch_ahead(dst.re + at + c);
+            fetch_ahead(dst.im + at + c);
+        }
+    }
+}
+
 // Passes p .. p + q - 1 (q above max_block_passes) in group super tiles, in
 // place as sweep_groups: round A reads its tiles straight from load, round
 // B writes its tiles straight into dst. While a tile of round A runs, the
@@ -1225,6 +1239,12 @@ template <bool Inverse, class Vt, class Load>
             for (int x = 0; x < (1 << q1); ++x) {
                 Vt* const re = super.re + (x << q2) * V;
                 Vt* const im = super.im + (x << q2) * V;
+                // The lines the next tile stores into are fetched while
+                // this one has its passes: a store to a line in no cache
+                // waits for it.
+                if (x + 1 < (1 << q1)) {
+                    fetch_store_rows(dst, base + j0, span, x + 1, q2);
+                }
                 tile_passes(re, im, q2,
                             group_twiddles<Inverse>{p + q1, group + (reverse_bits(x, q1) << p)});
                 for (int y = 0; y < (1 << q2); ++y) {
@@ -1427,6 +1447,11 @@ struct pointwise_factor {
             fetch_ahead(x.im + p);
         }
     }
+    // Whether the factor reads dst's entries (and so fetches their lines).
+    [[gnu::always_inline]] bool reads(split dst) const
+    {
+        return !square && x.re == dst.re;
+    }
 };
 
 // The first operand's transform finished in the fused super sweep itself,
@@ -1446,6 +1471,10 @@ struct finished_factor {
         pointwise_product(fr, fi, re[e], im[e], r, i);
     }
     [[gnu::always_inline]] void prefetch(int) const {}
+    [[gnu::always_inline]] bool reads(split) const
+    {
+        return false;
+    }
 };
 
 // Rows r and reverse(r) of a tile of the second operand's forward
@@ -1596,16 +1625,12 @@ template <class Vt, class Load, class Factor>
                     fetch_lane_blocks(p, q, first + tile_columns, x.load, a, 1 << q1);
                 }
             }
-            // A third buffer is not in the caches: its rows are fetched
-            // one tile ahead, as the lane sweeps fetch their outputs.
-            if (Factor::finished_here && a + 1 < (1 << q1)) {
-                for (int y = 0; y < (1 << q2); ++y) {
-                    const int at = (((a + 1) << q2) | y) * span + first;
-                    for (int c = 0; c < tile_columns; c += 8) {
-                        fetch_ahead(dst.re + at + c);
-                        fetch_ahead(dst.im + at + c);
-                    }
-                }
+            // Where dst is not the factor's own buffer (a third buffer, or
+            // a factor kept in its slot) its lines are in no cache: the
+            // next tile's rows are fetched one tile ahead, as the lane
+            // sweeps fetch their outputs.
+            if (!x.reads(dst) && a + 1 < (1 << q1)) {
+                fetch_store_rows(dst, first, span, a + 1, q2);
             }
             for (int y = 0; y < (1 << q2); ++y) {
                 const int at = ((a << q2) | y) * span + first;
