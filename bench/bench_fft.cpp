@@ -9,9 +9,10 @@
 // results are compared bit for bit.
 //
 //     build/bench/bench_fft [longest]
-#include "bignum/fft_fast.hpp"
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
+#include "fast/fft_fast.hpp"
+#include "reference/fft_product.hpp"
 
 #include <chrono>
 #include <cstdio>

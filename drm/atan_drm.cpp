@@ -2,10 +2,10 @@
 
 #include "bignum/addition.hpp"
 #include "bignum/division.hpp"
-#include "bignum/fft_batch.hpp"
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
 #include "bignum/small_integer.hpp"
+#include "fast/batch.hpp"
 
 #include <cstdio>
 

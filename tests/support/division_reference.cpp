@@ -1,7 +1,6 @@
 #include "support/division_reference.hpp"
 
 #include "support/elements_mpz.hpp"
-
 #include "support/reference.hpp"
 
 #include <gmp.h>

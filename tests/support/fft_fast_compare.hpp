@@ -4,9 +4,10 @@
 // length up to 2^18 and the slow test of the longest length.
 #pragma once
 
-#include "bignum/fft_fast.hpp"
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
+#include "fast/fft_fast.hpp"
+#include "reference/fft_product.hpp"
 
 #include <gtest/gtest.h>
 

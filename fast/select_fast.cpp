@@ -1,10 +1,10 @@
 // The default build's kernels: the fast transform, with kept transforms,
 // and the fast normalization, bit for bit the results of the plain ones.
-#include "bignum/fft_batch.hpp"
-#include "bignum/fft_fast.hpp"
-#include "bignum/fft_fast_normalize.hpp"
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
+#include "fast/batch.hpp"
+#include "fast/fft_fast.hpp"
+#include "fast/normalize.hpp"
 
 // Before any array is touched: the advice holds only for pages not yet in
 // use.

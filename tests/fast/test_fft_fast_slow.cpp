@@ -3,9 +3,9 @@
 // as test_fft_fast.cpp does for every shorter length: every output element
 // and the rounding error, random and structured operands, both digit forms,
 // the smallest and the largest element radix, each instruction path.
-#include "bignum/fft_fast.hpp"
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
+#include "fast/fft_fast.hpp"
 #include "support/fft_fast_compare.hpp"
 
 #include <gtest/gtest.h>

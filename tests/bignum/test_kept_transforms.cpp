@@ -2,9 +2,10 @@
 // an operand's transform kept in a slot and read back by later products of
 // the same length, with fresh products in between, on both instruction
 // paths and at every length from 2 to the longest working length.
-#include "bignum/fft_fast.hpp"
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
+#include "fast/fft_fast.hpp"
+#include "reference/fft_product.hpp"
 #include "support/fft_fast_compare.hpp"
 
 #include <gtest/gtest.h>

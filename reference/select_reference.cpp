@@ -2,6 +2,7 @@
 // the plain normalization.
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
+#include "reference/fft_product.hpp"
 
 double mul_elements_fft(const double* a, const double* b, double* out, int n, double* work)
 {

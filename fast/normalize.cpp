@@ -1,8 +1,8 @@
-#include "bignum/fft_fast_normalize.hpp"
+#include "fast/normalize.hpp"
 
 #include "bignum/long_number.hpp"
-#include "bignum/simd_lanes.hpp"
-#include "bignum/total_carry.hpp"
+#include "fast/simd_lanes.hpp"
+#include "fast/total_carry.hpp"
 
 #include <bit>
 #include <cmath>

@@ -2,8 +2,8 @@
 // exact integer arithmetic (GMP), and the literal transform routines
 // (weighted_fft, fft_radix2, make_twiddles, fft_pass) against direct sums.
 #include "bignum/fft_multiply.hpp"
-#include "bignum/fft_transform.hpp"
 #include "bignum/long_number.hpp"
+#include "reference/fft_transform.hpp"
 #include "support/digit_globals.hpp"
 #include "support/elements_mpz.hpp"
 #include "support/fft_product_check.hpp"

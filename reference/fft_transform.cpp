@@ -1,4 +1,4 @@
-#include "bignum/fft_transform.hpp"
+#include "reference/fft_transform.hpp"
 
 #include "bignum/long_number.hpp"
 

@@ -7,8 +7,8 @@
 // not whole, NaN, infinite, signed zeros) at any place, radices at and
 // past the ends of the exact range, and long arrays of product-like
 // coefficients.
-#include "bignum/fft_fast_normalize.hpp"
 #include "bignum/long_number.hpp"
+#include "fast/normalize.hpp"
 #include "support/digit_globals.hpp"
 
 #include <gtest/gtest.h>

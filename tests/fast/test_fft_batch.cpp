@@ -7,11 +7,12 @@
 // normalization on its own, including carries that run the whole array,
 // and a merge level of the arctangent's tree run side by side is checked
 // against the same level one product at a time.
-#include "bignum/fft_batch.hpp"
-#include "bignum/fft_fast.hpp"
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
 #include "drm/atan_drm.hpp"
+#include "fast/batch.hpp"
+#include "fast/fft_fast.hpp"
+#include "reference/fft_product.hpp"
 #include "support/digit_globals.hpp"
 #include "support/fft_fast_compare.hpp"
 #include "support/tree_leaves.hpp"

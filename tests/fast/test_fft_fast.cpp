@@ -4,11 +4,12 @@
 // both digit forms, at the smallest and the largest element radix, on each
 // instruction path. And the fast product's shared tables against the
 // reference's own expressions for every weight and twiddle of every length.
-#include "bignum/fft_fast.hpp"
-#include "bignum/fft_fast_normalize.hpp"
 #include "bignum/fft_multiply.hpp"
-#include "bignum/fft_transform.hpp"
 #include "bignum/long_number.hpp"
+#include "fast/fft_fast.hpp"
+#include "fast/normalize.hpp"
+#include "reference/fft_product.hpp"
+#include "reference/fft_transform.hpp"
 #include "support/fft_fast_compare.hpp"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "bignum/fft_batch.hpp"
+#include "fast/batch.hpp"
 
-#include "bignum/fft_butterfly.hpp"
-#include "bignum/fft_fast.hpp"
 #include "bignum/long_number.hpp"
-#include "bignum/simd_lanes.hpp"
-#include "bignum/total_carry.hpp"
+#include "fast/butterfly.hpp"
+#include "fast/fft_fast.hpp"
+#include "fast/simd_lanes.hpp"
+#include "fast/total_carry.hpp"
 
 #include <bit>
 #include <cmath>

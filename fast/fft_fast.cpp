@@ -1,11 +1,12 @@
-#include "bignum/fft_fast.hpp"
+#include "fast/fft_fast.hpp"
 
-#include "bignum/fft_butterfly.hpp"
-#include "bignum/fft_fast_normalize.hpp"
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
-#include "bignum/simd_lanes.hpp"
-#include "bignum/total_carry.hpp"
+#include "fast/butterfly.hpp"
+#include "fast/normalize.hpp"
+#include "fast/simd_lanes.hpp"
+#include "fast/total_carry.hpp"
+#include "reference/fft_product.hpp"
 
 #include <algorithm>
 #include <array>
