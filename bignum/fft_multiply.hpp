@@ -67,14 +67,6 @@ void keep_transform(const double* a, int n, int slot, double* work);
 double mul_elements_kept(const double* a, int a_slot, const double* b, int b_slot, double* out,
                          int n, double* work);
 
-// mul_elements_kept with an output that may lie over its operands (a tree
-// merge puts Q_L * Q_R where Q_L and Q_R were). Where the product reads
-// only the operands' kept transforms it writes out directly; elsewhere it
-// writes into spare (2n doubles, overlapping none of a, b, out and work)
-// and copies that to out.
-double mul_elements_kept_over_operands(const double* a, int a_slot, const double* b, int b_slot,
-                                       double* out, int n, double* work, double* spare);
-
 // mul_long with kept transforms: p_slot and q_slot hold the transforms of
 // elements 1..n of p and q (or no_kept_transform).
 double mul_long_kept(const double* p, int p_slot, const double* q, int q_slot, double* out, int n,

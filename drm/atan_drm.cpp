@@ -228,9 +228,9 @@ double drm_merge_level(int m, int pairs)
                                work_u + 1, m, fft_work);
         add_elements(work_u + 1, work_u + 2 * m + 1, drm_num + k, 2 * m, +1);
 
-        e2 = mul_elements_kept_over_operands(drm_den + k, left_den_slot, drm_den + j,
-                                             right_den_slot, drm_den + k, m, fft_work,
-                                             work_u + 1);
+        e2 = mul_elements_kept(drm_den + k, left_den_slot, drm_den + j, right_den_slot, work_u + 1,
+                               m, fft_work);
+        copy_elements(work_u + 1, drm_den + k, 2 * m);
         error = max3(error, e1, e2);
         k = k + 2 * m;
     }

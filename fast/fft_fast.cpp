@@ -2196,12 +2196,6 @@ void fft_fast_keep_transform(const double* a, int n, int slot, double* work)
     keep_portable(a, n, slot, work);
 }
 
-bool fft_fast_kept_product_reads_transforms_only(int a_slot, int b_slot, int n)
-{
-    return fast_path_runs(n) && slot_in_range(a_slot, n) != fft_fast_no_slot &&
-           slot_in_range(b_slot, n) != fft_fast_no_slot;
-}
-
 double mul_elements_fft_fast_kept(const double* a, int a_slot, const double* b, int b_slot,
                                   double* out, int n, double* work)
 {

@@ -66,11 +66,6 @@ int fft_fast_kept_slots(int n);
 void fft_fast_keep_transform(const double* a, int n, int slot, double* work);
 double mul_elements_fft_fast_kept(const double* a, int a_slot, const double* b, int b_slot,
                                   double* out, int n, double* work);
-// Whether a product whose operands' transforms are in a_slot and b_slot
-// reads those transforms only, never the operands' elements (both slots
-// exist at length n and the fast path runs there): its output may then lie
-// over the operands.
-bool fft_fast_kept_product_reads_transforms_only(int a_slot, int b_slot, int n);
 
 // Asks the system to back the large static arrays (the long numbers,
 // fft_work and the transform tables) with 2 MB pages where it can. The long

@@ -28,17 +28,6 @@ double mul_elements_kept(const double* a, int a_slot, const double* b, int b_slo
     return mul_elements_fft_fast_kept(a, a_slot, b, b_slot, out, n, work);
 }
 
-double mul_elements_kept_over_operands(const double* a, int a_slot, const double* b, int b_slot,
-                                       double* out, int n, double* work, double* spare)
-{
-    if (fft_fast_kept_product_reads_transforms_only(a_slot, b_slot, n)) {
-        return mul_elements_fft_fast_kept(a, a_slot, b, b_slot, out, n, work);
-    }
-    const double error = mul_elements_fft_fast_kept(a, a_slot, b, b_slot, spare, n, work);
-    copy_elements(spare, out, 2 * n);
-    return error;
-}
-
 void normalize_elements(double* a, int count)
 {
     fft_fast_normalize(a, count);

@@ -18,14 +18,6 @@ double mul_elements_kept(const double* a, int, const double* b, int, double* out
     return mul_elements_fft_reference(a, b, out, n, work);
 }
 
-double mul_elements_kept_over_operands(const double* a, int, const double* b, int, double* out,
-                                       int n, double* work, double* spare)
-{
-    const double error = mul_elements_fft_reference(a, b, spare, n, work);
-    copy_elements(spare, out, 2 * n);
-    return error;
-}
-
 void normalize_elements(double* a, int count)
 {
     normalize_elements_reference(a, count);

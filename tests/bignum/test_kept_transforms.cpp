@@ -142,40 +142,6 @@ TEST(KeptTransforms, SlotsThatDoNotFitKeepNothing)
     }
 }
 
-// A merge's Q_L * Q_R written where Q_L and Q_R were (out over both
-// operands): straight from the kept transforms where both slots exist,
-// through the spare array where one does not (a slot past the last that
-// fits), the reference's product bit for bit either way, at every length.
-TEST(KeptTransforms, ProductOverItsOperands)
-{
-    element_radix = 456976.0;
-    digit_mode = -1;
-    for (int n = 2; n <= max_working_length; n *= 2) {
-        for (const int b_slot : {1, fft_fast_kept_slots(n)}) {
-            SCOPED_TRACE("n = " + std::to_string(n) + ", slot " + std::to_string(b_slot));
-            std::mt19937_64 rng(static_cast<unsigned>(n) + static_cast<unsigned>(b_slot));
-            const auto size = 2 * static_cast<std::size_t>(n);
-            std::vector<double> both(size);
-            fill(pattern::random, both.data(), n, element_radix, digit_mode, rng);
-            fill(pattern::random, both.data() + n, n, element_radix, digit_mode, rng);
-            const std::vector<double> a(both.begin(), both.begin() + n);
-            const std::vector<double> b(both.begin() + n, both.end());
-            std::vector<double> reference_work(6 * static_cast<std::size_t>(n));
-            std::vector<double> product(size);
-            const double want_error = mul_elements_fft_reference(a.data(), b.data(), product.data(),
-                                                                 n, reference_work.data());
-
-            keep_transform(both.data(), n, 0, fft_work);
-            keep_transform(both.data() + n, n, b_slot, fft_work);
-            std::vector<double> spare(size, 7.0);
-            const double got_error = mul_elements_kept_over_operands(
-                both.data(), 0, both.data() + n, b_slot, both.data(), n, fft_work, spare.data());
-            EXPECT_EQ(bits(got_error), bits(want_error));
-            EXPECT_EQ(std::memcmp(both.data(), product.data(), sizeof(double) * size), 0);
-        }
-    }
-}
-
 // The slots the callers count on fit in fft_work at every length.
 TEST(KeptTransforms, SlotsPromisedFitInTheWorkArea)
 {
