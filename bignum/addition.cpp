@@ -35,16 +35,6 @@ void add_long(const double* a, const double* b, double* c, int count, int sign)
     if (count <= 0) {
         return;
     }
-    // Where the operands overlap, add_elements leaves elements d + 2 ..
-    // count normalized. Normalizing the whole result again would leave them
-    // as they are: a normalized element is never -0, so its carry step keeps
-    // it and passes up a zero carry, and its range step does nothing. Only
-    // that zero's sign can differ from what a normalization of the elements
-    // 1 .. d + 1 alone passes up, and only where every element above it is
-    // zero too: they end as +0 either way, and element 1, which takes the
-    // last carry, is then a zero that strip_leading_zeros removes whatever
-    // its sign. So only elements 1 .. d + 1 are normalized again.
-    int renormalized = count;
     if (b[0] <= a[0]) {
         // The d leading elements of a have no partner in b; the last d
         // elements of b fall below the result and are dropped.
@@ -52,7 +42,6 @@ void add_long(const double* a, const double* b, double* c, int count, int sign)
         copy_elements(a, c, d + 1);
         if (d < count) {
             add_elements(a + d + 1, b + 1, c + d + 1, count - d, sign);
-            renormalized = d + 1;
         }
     } else {
         const int d = exponent_gap(b[0], a[0], count);
@@ -68,10 +57,9 @@ void add_long(const double* a, const double* b, double* c, int count, int sign)
         }
         if (d < count) {
             add_elements(a + 1, b + d + 1, c + d + 1, count - d, sign);
-            renormalized = d + 1;
         }
     }
-    normalize_elements(c + 1, renormalized);
+    normalize_elements(c + 1, count);
     strip_leading_zeros(c, count);
 }
 
