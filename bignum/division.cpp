@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int estimate_slot = 0;
-constexpr int divisor_slot = 1;
 
 // The two-element estimate t * R^(-e_a) of 1/a in double precision, t =
 // R / (a[2]/R + a[1]); good to about one element.
@@ -36,24 +35,11 @@ double reciprocal_long(const double* a, double* y, int n, double* scratch, doubl
     const int iterations = floor_log2(n) + 1;
     int d = 2;
     double error = 0.0;
-    bool divisor_kept = false;
     for (int i = 0; i < iterations; ++i) {
         const int e = min_int(n, 2 * d);
-        // y takes part in both products: its transform is made once. So
-        // does a in the two iterations at full length (nothing between
-        // them uses the work area), where the work area has a second slot;
-        // at the longest working length it has only one, and a is
-        // transformed afresh each time.
+        // y takes part in both products: its transform is made once.
         keep_transform(y + 1, d, estimate_slot, work);
-        int a_slot = no_kept_transform;
-        if (d == n) {
-            if (!divisor_kept) {
-                keep_transform(a + 1, n, divisor_slot, work);
-                divisor_kept = true;
-            }
-            a_slot = divisor_slot;
-        }
-        const double err1 = mul_long_kept(a, a_slot, y, estimate_slot, scratch, d, work);
+        const double err1 = mul_long_kept(a, no_kept_transform, y, estimate_slot, scratch, d, work);
         add_small_integer(1, scratch, residual, 2 * d, -1);
         const double err2 = mul_long_kept(y, estimate_slot, residual, no_kept_transform, scratch, d,
                                           work);

@@ -46,8 +46,7 @@ double mul_long(const double* p, const double* q, double* out, int n, double* wo
 // Products that share an operand. Where one array takes part in several
 // products of the same length (the power of X in every merge of a tree
 // level, a denominator in two merges, the reciprocal's estimate in both
-// products of a Newton step, the divisor in the two Newton steps at full
-// length), its forward transform can be made once:
+// products of a Newton step), its forward transform can be made once:
 // keep_transform(a, n, slot, work) makes it and keeps it in a slot of the
 // work area, and mul_elements_kept / mul_long_kept take an operand's
 // transform from its slot (no_kept_transform: made afresh, as in

@@ -14,9 +14,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#endif
 
 // The reference transform, pass by pass (fft_transform.cpp): a length
 // n = 2^m transform runs passes t = 0 .. m - 1 with a = n/2^(t+1) and
@@ -2075,46 +2072,6 @@ double product(operand a, operand b, double* out, int n, double* work)
 }
 
 }  // namespace
-
-namespace {
-
-// The 2 MB-aligned part of [begin, begin + bytes).
-void advise_region(const void* begin, std::size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t large_page = std::uintptr_t{1} << 21;
-    const auto from = reinterpret_cast<std::uintptr_t>(begin);
-    const std::uintptr_t first = (from + large_page - 1) & ~(large_page - 1);
-    const std::uintptr_t last = (from + bytes) & ~(large_page - 1);
-    if (last > first) {
-        // Refused advice leaves ordinary pages: nothing to handle.
-        static_cast<void>(
-            madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE));
-    }
-#else
-    static_cast<void>(begin);
-    static_cast<void>(bytes);
-#endif
-}
-
-// Each of the static arrays given, whole. A 2 MB page that two arrays
-// share stays in small pages. Advising the whole span of the arrays
-// instead would cover those pages too, but where the first touch of a
-// large page is dear (a virtual machine that backs its memory lazily) the
-// extra large pages cost more than they save.
-template <class... Arrays>
-void advise_arrays(const Arrays&... arrays)
-{
-    (advise_region(arrays, sizeof arrays), ...);
-}
-
-}  // namespace
-
-void fft_fast_advise_large_pages()
-{
-    advise_arrays(twiddle_re, twiddle_im, long_weight_re, long_weight_im, fft_work, work_u, work_t,
-                  drm_num, drm_den, x_power, atan_sum, pi_sum);
-}
 
 int fft_fast_max_length()
 {

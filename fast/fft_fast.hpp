@@ -67,15 +67,6 @@ void fft_fast_keep_transform(const double* a, int n, int slot, double* work);
 double mul_elements_fft_fast_kept(const double* a, int a_slot, const double* b, int b_slot,
                                   double* out, int n, double* work);
 
-// Asks the system to back the large static arrays (the long numbers,
-// fft_work and the transform tables) with 2 MB pages where it can. The long
-// transforms read rows thousands of 4 KB pages apart, more pages than the
-// address-translation caches hold; with 2 MB pages a 2^19 product runs about
-// a twentieth faster. Takes effect for the parts of the arrays not yet
-// touched, so the default build calls it before anything else runs. Only
-// advice: nothing changes where the system has no such pages.
-void fft_fast_advise_large_pages();
-
 // The longest transform the tables hold: max_working_length (long_number.hpp).
 int fft_fast_max_length();
 

@@ -6,10 +6,6 @@
 #include "fast/fft_fast.hpp"
 #include "fast/normalize.hpp"
 
-// Before any array is touched: the advice holds only for pages not yet in
-// use.
-[[maybe_unused]] const bool large_pages_advised = (fft_fast_advise_large_pages(), true);
-
 double mul_elements_fft(const double* a, const double* b, double* out, int n, double* work)
 {
     return mul_elements_fft_fast(a, b, out, n, work);
