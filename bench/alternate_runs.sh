@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Whole runs of two programs in turn: the largest request (base 10,
+# N = 1310715, formula 2) and N = 1000000 (formula 1), PAIRS times each
+# (default 5), A then B, each run in a fresh folder. Prints every pair, then
+# per request the median time of each program, the median of the pairs'
+# ratios B/A, and whether all the reports agree apart from the times.
+#
+#   bench/alternate_runs.sh PROGRAM_A PROGRAM_B
+#
+# e.g. the build of another commit against this one:
+#   bench/alternate_runs.sh ../old/build/pi_drm build/pi_drm
+# Exit status 1 if any two reports differ, 2 on a usage error.
+set -euo pipefail
+
+(($# == 2)) || { echo "usage: $0 PROGRAM_A PROGRAM_B" >&2; exit 2; }
+pairs="${PAIRS:-5}"
+[[ "$pairs" =~ ^[1-9][0-9]*$ ]] || { echo "PAIRS must be a positive whole number" >&2; exit 2; }
+programs=()
+for program in "$1" "$2"; do
+  [[ -x "$program" ]] || { echo "not an executable: $program" >&2; exit 2; }
+  programs+=("$(realpath "$program")")
+done
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+# The report and console without the times, which are all that may differ.
+timeless() {
+  sed -E 's/Time= *[0-9.]+/Time=/' "$1"
+}
+
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+status=0
+for request in "2 1310715" "1 1000000"; do
+  read -r formula digits <<<"$request"
+  : >"$scratch/a" && : >"$scratch/b" && : >"$scratch/ratios"
+  for ((pair = 1; pair <= pairs; ++pair)); do
+    times=()
+    for side in a b; do
+      program="${programs[0]}"
+      [[ $side == b ]] && program="${programs[1]}"
+      folder="$scratch/run_$side"
+      rm -rf "$folder" && mkdir -p "$folder"
+      start=$(date +%s.%N)
+      (cd "$folder" && printf '10 0 %s %s\n' "$formula" "$digits" | "$program" >console.txt)
+      end=$(date +%s.%N)
+      seconds=$(echo "$end - $start" | bc -l)
+      echo "$seconds" >>"$scratch/$side"
+      times+=("$seconds")
+    done
+    echo "${times[1]} / ${times[0]}" | bc -l >>"$scratch/ratios"
+    agree=same
+    for file in console.txt "AtanDRM$formula.txt"; do
+      cmp -s <(timeless "$scratch/run_a/$file") <(timeless "$scratch/run_b/$file") || agree=DIFFERENT
+    done
+    [[ $agree == same ]] || status=1
+    printf 'N=%s formula %s pair %d: A %.2f s, B %.2f s, reports %s\n' \
+      "$digits" "$formula" "$pair" "${times[0]}" "${times[1]}" "$agree"
+  done
+  printf 'N=%s formula %s: median A %.2f s, B %.2f s, median ratio B/A %.3f\n' "$digits" "$formula" \
+    "$(median <"$scratch/a")" "$(median <"$scratch/b")" "$(median <"$scratch/ratios")"
+done
+((status == 0)) && echo "reports: identical apart from the times" || echo "reports: DIFFERENT"
+exit "$status"
