@@ -96,7 +96,7 @@ int main(int argc, char** argv)
         copy_elements(work_u, work_t, n + 1);
         const double ms_products = milliseconds_since(start);
         start = clock_type::now();
-        div_long(drm_num, work_t, drm_den, n, work_u, fft_work);
+        div_long(drm_num, work_t, drm_den, n, work_u);
         const double ms_division = milliseconds_since(start);
         products = round == 0 || ms_products < products ? ms_products : products;
         division = round == 0 || ms_division < division ? ms_division : division;

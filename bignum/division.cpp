@@ -24,7 +24,7 @@ void estimate_reciprocal(const double* a, double* y, int n)
 
 }  // namespace
 
-double reciprocal_long(const double* a, double* y, int n, double* scratch, double* work)
+double reciprocal_long(const double* a, double* y, int n, double* scratch)
 {
     estimate_reciprocal(a, y, n);
 
@@ -38,11 +38,10 @@ double reciprocal_long(const double* a, double* y, int n, double* scratch, doubl
     for (int i = 0; i < iterations; ++i) {
         const int e = min_int(n, 2 * d);
         // y takes part in both products: its transform is made once.
-        keep_transform(y + 1, d, estimate_slot, work);
-        const double err1 = mul_long_kept(a, no_kept_transform, y, estimate_slot, scratch, d, work);
+        keep_transform(y + 1, d, estimate_slot);
+        const double err1 = mul_long_kept(a, no_kept_transform, y, estimate_slot, scratch, d);
         add_small_integer(1, scratch, residual, 2 * d, -1);
-        const double err2 = mul_long_kept(y, estimate_slot, residual, no_kept_transform, scratch, d,
-                                          work);
+        const double err2 = mul_long_kept(y, estimate_slot, residual, no_kept_transform, scratch, d);
         error = max3(error, err1, err2);
         add_long(y, scratch, y, e, +1);
         if (d < n) {
@@ -52,10 +51,10 @@ double reciprocal_long(const double* a, double* y, int n, double* scratch, doubl
     return error;
 }
 
-double div_long(const double* p, const double* q, double* out, int n, double* scratch, double* work)
+double div_long(const double* p, const double* q, double* out, int n, double* scratch)
 {
-    const double err1 = reciprocal_long(q, out, n, scratch, work);
-    const double err2 = mul_long(p, out, scratch, n, work);
+    const double err1 = reciprocal_long(q, out, n, scratch);
+    const double err2 = mul_long(p, out, scratch, n, fft_work);
     copy_elements(scratch, out, n + 1);
     return max2(err1, err2);
 }

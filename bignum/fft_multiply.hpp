@@ -21,8 +21,11 @@
 // reaches 0.25.
 #pragma once
 
-// fft_work must hold 6n doubles: the first operand's complex array
-// (0..2n-1), the twiddle table (2n..3n-1) and the pass scratch (4n..6n-1).
+// The work area of mul_elements_fft and mul_long holds 6n doubles: the
+// first operand's complex array (0..2n-1), the twiddle table (2n..3n-1)
+// and the pass scratch (4n..6n-1). The program passes fft_work; a test may
+// pass its own array (the fast product takes its quickest path for long
+// products of two fresh operands only in fft_work, with the same result).
 
 // out[0..2n-1] = the product of the element arrays a and b (n elements
 // each), carry-normalized with out[0] absorbing the final carry. a and b
@@ -47,29 +50,29 @@ double mul_long(const double* p, const double* q, double* out, int n, double* wo
 // products of the same length (the power of X in every merge of a tree
 // level, a denominator in two merges, the reciprocal's estimate in both
 // products of a Newton step), its forward transform can be made once:
-// keep_transform(a, n, slot, work) makes it and keeps it in a slot of the
-// work area, and mul_elements_kept / mul_long_kept take an operand's
-// transform from its slot (no_kept_transform: made afresh, as in
-// mul_elements_fft). The result is mul_elements_fft's bit for bit: the same
-// numbers go through the same operations, only fewer times.
+// keep_transform(a, n, slot) makes it and keeps it in a slot of fft_work,
+// and mul_elements_kept / mul_long_kept take an operand's transform from
+// its slot (no_kept_transform: made afresh, as in mul_elements_fft). The
+// slots lie in fft_work past the part a product of length n uses, so these
+// three always work in fft_work. The result is mul_elements_fft's bit for
+// bit: the same numbers go through the same operations, only fewer times.
 //
-// Contract: work is fft_work. A kept transform stays good while its array
-// is unchanged and nothing but products and keeps of the same length n use
-// work; a product of another length, or any other use of fft_work, may
-// overwrite it. Slots 0 to 2 exist at every length up to half the longest
-// working length (max_working_length / 2), slot 0 at the longest; a slot
-// that does not exist at a length keeps nothing, and a product given it
-// transforms that operand afresh. The reference build keeps nothing and
-// multiplies afresh every time.
+// A kept transform stays good while its array is unchanged and nothing but
+// products and keeps of the same length n use fft_work; a product of
+// another length, or any other use of fft_work, may overwrite it. Slots 0
+// to 2 exist at every length up to half the longest working length
+// (max_working_length / 2), slot 0 at the longest; a slot that does not
+// exist at a length keeps nothing, and a product given it transforms that
+// operand afresh. The reference build keeps nothing and multiplies afresh
+// every time. out must overlap neither operand nor fft_work.
 inline constexpr int no_kept_transform = -1;
-void keep_transform(const double* a, int n, int slot, double* work);
+void keep_transform(const double* a, int n, int slot);
 double mul_elements_kept(const double* a, int a_slot, const double* b, int b_slot, double* out,
-                         int n, double* work);
+                         int n);
 
 // mul_long with kept transforms: p_slot and q_slot hold the transforms of
 // elements 1..n of p and q (or no_kept_transform).
-double mul_long_kept(const double* p, int p_slot, const double* q, int q_slot, double* out, int n,
-                     double* work);
+double mul_long_kept(const double* p, int p_slot, const double* q, int q_slot, double* out, int n);
 
 // Products side by side (fft_batch.hpp): how many products of length n a
 // batch runs at once in this build, 0 where products run one at a time

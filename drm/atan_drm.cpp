@@ -66,7 +66,7 @@ double drm_step(int x, int n)
     copy_elements(work_u, work_t, n + 1);
     error = max3(error, e1, e2);
 
-    const double e3 = div_long(drm_num, work_t, drm_den, n, work_u, fft_work);
+    const double e3 = div_long(drm_num, work_t, drm_den, n, work_u);
     add_long(atan_sum, drm_den, work_u, n, +1);
     copy_elements(work_u, atan_sum, n + 1);
     return max2(error, e3);
@@ -209,27 +209,27 @@ double drm_merge_level(int m, int pairs)
     constexpr int power_slot = 0;
     constexpr int right_den_slot = 1;
     constexpr int left_den_slot = 2;
-    keep_transform(work_t + 1, m, power_slot, fft_work);
+    keep_transform(work_t + 1, m, power_slot);
     double error = 0.0;
     int k = 1;
     for (int p = 1; p <= pairs; ++p) {
         const int j = k + m;
-        keep_transform(drm_den + j, m, right_den_slot, fft_work);
+        keep_transform(drm_den + j, m, right_den_slot);
         double e1 = mul_elements_kept(work_t + 1, power_slot, drm_den + j, right_den_slot,
-                                      work_u + 1, m, fft_work);
+                                      work_u + 1, m);
         if (work_u[m] != 0.0) {
             print_window_overflow();
         }
         double e2 = mul_elements_fft(drm_num + k, work_u + m + 1, work_u + 2 * m + 1, m, fft_work);
         error = max3(error, e1, e2);
 
-        keep_transform(drm_den + k, m, left_den_slot, fft_work);
+        keep_transform(drm_den + k, m, left_den_slot);
         e1 = mul_elements_kept(drm_num + j, no_kept_transform, drm_den + k, left_den_slot,
-                               work_u + 1, m, fft_work);
+                               work_u + 1, m);
         add_elements(work_u + 1, work_u + 2 * m + 1, drm_num + k, 2 * m, +1);
 
         e2 = mul_elements_kept(drm_den + k, left_den_slot, drm_den + j, right_den_slot, work_u + 1,
-                               m, fft_work);
+                               m);
         copy_elements(work_u + 1, drm_den + k, 2 * m);
         error = max3(error, e1, e2);
         k = k + 2 * m;
@@ -238,7 +238,7 @@ double drm_merge_level(int m, int pairs)
     // Square the power of X through a copy: a product must not write over
     // its own operands. The copy has the kept transform of the original.
     copy_elements(work_t + 1, work_u + 1, m);
-    const double e = mul_elements_kept(work_u + 1, power_slot, work_u + 1, power_slot, work_t + 1,
-                                       m, fft_work);
+    const double e =
+        mul_elements_kept(work_u + 1, power_slot, work_u + 1, power_slot, work_t + 1, m);
     return max2(error, e);
 }

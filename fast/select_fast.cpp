@@ -13,15 +13,15 @@ double mul_elements_fft(const double* a, const double* b, double* out, int n, do
 
 static_assert(no_kept_transform == fft_fast_no_slot);
 
-void keep_transform(const double* a, int n, int slot, double* work)
+void keep_transform(const double* a, int n, int slot)
 {
-    fft_fast_keep_transform(a, n, slot, work);
+    fft_fast_keep_transform(a, n, slot, fft_work);
 }
 
 double mul_elements_kept(const double* a, int a_slot, const double* b, int b_slot, double* out,
-                         int n, double* work)
+                         int n)
 {
-    return mul_elements_fft_fast_kept(a, a_slot, b, b_slot, out, n, work);
+    return mul_elements_fft_fast_kept(a, a_slot, b, b_slot, out, n, fft_work);
 }
 
 void normalize_elements(double* a, int count)

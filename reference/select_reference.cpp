@@ -10,12 +10,11 @@ double mul_elements_fft(const double* a, const double* b, double* out, int n, do
 }
 
 // Nothing is kept: every product transforms both operands.
-void keep_transform(const double*, int, int, double*) {}
+void keep_transform(const double*, int, int) {}
 
-double mul_elements_kept(const double* a, int, const double* b, int, double* out, int n,
-                         double* work)
+double mul_elements_kept(const double* a, int, const double* b, int, double* out, int n)
 {
-    return mul_elements_fft_reference(a, b, out, n, work);
+    return mul_elements_fft_reference(a, b, out, n, fft_work);
 }
 
 void normalize_elements(double* a, int count)

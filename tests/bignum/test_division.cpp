@@ -15,7 +15,6 @@
 #include <cmath>
 #include <string>
 #include <utility>
-#include <span>
 #include <vector>
 
 namespace {
@@ -23,19 +22,18 @@ namespace {
 using Elements = std::vector<double>;
 
 // Scratch of exactly the size the routines may use, so that
-// AddressSanitizer sees any access past it. The work area is the program's
-// own fft_work, which the products may keep a transform in.
-struct Buffers {
-    explicit Buffers(int n) : scratch(4 * static_cast<std::size_t>(n) + 2) {}
-    Elements scratch;
-    std::span<double> work{fft_work};
-};
+// AddressSanitizer sees any access past it. The products work in the
+// program's own fft_work, where the reciprocal keeps a transform.
+Elements division_scratch(int n)
+{
+    return Elements(4 * static_cast<std::size_t>(n) + 2);
+}
 
 Elements reciprocal(const Elements& a, int n, double* error = nullptr)
 {
     Elements y(static_cast<std::size_t>(n) + 1, 0.0);
-    Buffers buffers(n);
-    const double e = reciprocal_long(a.data(), y.data(), n, buffers.scratch.data(), buffers.work.data());
+    Elements scratch = division_scratch(n);
+    const double e = reciprocal_long(a.data(), y.data(), n, scratch.data());
     if (error != nullptr) {
         *error = e;
     }
@@ -114,8 +112,8 @@ TEST_F(DivisionTest, SevenThirds)
     const Elements p = long_number(1, {7}, n);
     const Elements q = long_number(1, {3}, n);
     Elements out(n + 1, 0.0);
-    Buffers buffers(n);
-    div_long(p.data(), q.data(), out.data(), n, buffers.scratch.data(), buffers.work.data());
+    Elements scratch = division_scratch(n);
+    div_long(p.data(), q.data(), out.data(), n, scratch.data());
     const Elements want = long_number(1, {2, 33333, 33333, 33333, 33333, 33333, 33333, 33333}, n);
     EXPECT_EQ(out, want) << "got  |" << long_text(out) << "|\nwant |" << long_text(want) << "|";
     EXPECT_EQ(p, long_number(1, {7}, n));
@@ -135,14 +133,14 @@ Elements reciprocal_by_schedule(const Elements& a, int n, const std::vector<std:
     const double t = R / (a[2] / R + a[1]);
     y[1] = std::trunc(t);
     y[2] = std::trunc((t - y[1]) * R);
-    Buffers buffers(n);
-    double* scratch = buffers.scratch.data();
+    Elements buffer = division_scratch(n);
+    double* scratch = buffer.data();
     double* residual = scratch + 2 * n + 1;
     *error = 0;
     for (const auto& [d, e] : schedule) {
-        *error = std::max(*error, mul_long(a.data(), y.data(), scratch, d, buffers.work.data()));
+        *error = std::max(*error, mul_long(a.data(), y.data(), scratch, d, fft_work));
         add_small_integer(1, scratch, residual, 2 * d, -1);
-        *error = std::max(*error, mul_long(y.data(), residual, scratch, d, buffers.work.data()));
+        *error = std::max(*error, mul_long(y.data(), residual, scratch, d, fft_work));
         add_long(y.data(), scratch, y.data(), e, +1);
     }
     return y;
@@ -223,9 +221,8 @@ TEST_F(DivisionTest, QuotientWithinBound)
                 const Elements p_copy = p;
                 const Elements q_copy = q;
                 Elements out(n + 1, 0.0);
-                Buffers buffers(n);
-                const double error =
-                    div_long(p.data(), q.data(), out.data(), n, buffers.scratch.data(), buffers.work.data());
+                Elements scratch = division_scratch(n);
+                const double error = div_long(p.data(), q.data(), out.data(), n, scratch.data());
                 const QuotientError deviation = quotient_error(p.data(), q.data(), out.data(), n, radix);
                 EXPECT_TRUE(deviation.within_bound)
                     << "|out - p/q| = " << deviation.in_last_units << " units of the last element";

@@ -32,7 +32,7 @@ TEST_P(ReciprocalLongTest, ResidualBelowOneUnitOfTheLastElementButOne)
             SCOPED_TRACE("R = " + std::to_string(radix) + ", n = " + std::to_string(n) + ", seed " +
                          std::to_string(seed) + ", lead kind " + std::to_string(lead));
             const std::vector<double> a = random_divisor(n, radix, lead, seed);
-            const double error = reciprocal_long(a.data(), y.data(), n, scratch.data(), fft_work);
+            const double error = reciprocal_long(a.data(), y.data(), n, scratch.data());
             const ReciprocalResidual residual = reciprocal_residual(a.data(), y.data(), n, radix);
             EXPECT_TRUE(residual.below_bound) << "|1 - a*y| = " << residual.in_bound_units << " * R^(1-n)";
             EXPECT_GE(error, 0.0);

@@ -62,7 +62,7 @@ void check_sequence(fft_fast_path path, int n, const kept_product* products, int
     std::vector<double> reference_work(6 * static_cast<std::size_t>(n));
 
     for (int slot = 0; slot < slots_used; ++slot) {
-        keep_transform(operand[slot].data(), n, slot, fft_work);
+        keep_transform(operand[slot].data(), n, slot);
     }
     for (int i = 0; i < count; ++i) {
         const kept_product& p = products[i];
@@ -70,8 +70,7 @@ void check_sequence(fft_fast_path path, int n, const kept_product* products, int
         const double want_error = mul_elements_fft_reference(
             operand[p.a].data(), operand[p.b].data(), want.data(), n, reference_work.data());
         const double got_error = mul_elements_kept(operand[p.a].data(), p.a_slot,
-                                                   operand[p.b].data(), p.b_slot, got.data(), n,
-                                                   fft_work);
+                                                   operand[p.b].data(), p.b_slot, got.data(), n);
         EXPECT_EQ(bits(got_error), bits(want_error));
         EXPECT_EQ(std::memcmp(got.data(), want.data(), sizeof(double) * 2 * n), 0);
     }
@@ -130,12 +129,11 @@ TEST(KeptTransforms, SlotsThatDoNotFitKeepNothing)
         const double want_error =
             mul_elements_fft_reference(a.data(), b.data(), want.data(), n, reference_work.data());
 
-        keep_transform(a.data(), n, 0, fft_work);
+        keep_transform(a.data(), n, 0);
         for (const int slot : {fft_fast_kept_slots(n), -5}) {
             SCOPED_TRACE("slot " + std::to_string(slot));
-            keep_transform(b.data(), n, slot, fft_work);
-            const double got_error =
-                mul_elements_kept(a.data(), 0, b.data(), slot, got.data(), n, fft_work);
+            keep_transform(b.data(), n, slot);
+            const double got_error = mul_elements_kept(a.data(), 0, b.data(), slot, got.data(), n);
             EXPECT_EQ(bits(got_error), bits(want_error));
             EXPECT_EQ(std::memcmp(got.data(), want.data(), sizeof(double) * 2 * n), 0);
         }
