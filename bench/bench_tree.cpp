@@ -19,7 +19,7 @@
 #include "bignum/division.hpp"
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
-#include "drm/atan_drm.hpp"
+#include "drm/tree_merge.hpp"
 
 #include <chrono>
 #include <cstdio>

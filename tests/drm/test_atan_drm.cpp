@@ -1,8 +1,7 @@
-// The DRM arctangent: the worked example of x = 5, n = 8 value for value,
-// the blocks of the product tree checked exactly against the series at
-// every level, each step's numerator, power, divisor and quotient against
-// exact rationals, the window-overflow line, and arctan(1/x) for every x of
-// the formulas against MPFR.
+// The DRM arctangent: the steps of the worked example of x = 5, n = 8 value
+// for value, each step's numerator, power, divisor and quotient against
+// exact rationals, and arctan(1/x) for every x of the formulas against
+// MPFR. The merge levels of the product tree: test_tree_merge.cpp.
 #include "bignum/long_number.hpp"
 #include "drm/atan_drm.hpp"
 #include "support/atan_check.hpp"
@@ -30,16 +29,6 @@ Elements snapshot(const double* a, int count)
     return Elements(a, a + count);
 }
 
-// m elements: zeros, then the given trailing ones.
-Elements window(const Elements& trailing, int m)
-{
-    Elements w(static_cast<std::size_t>(m), 0.0);
-    for (std::size_t i = 0; i < trailing.size(); ++i) {
-        w[m - trailing.size() + i] = trailing[i];
-    }
-    return w;
-}
-
 #define EXPECT_ENTRIES(got, want) \
     EXPECT_EQ(got, want) << "got  |" << whole_entries_text(got) << "|\nwant |" << whole_entries_text(want) << "|"
 
@@ -58,29 +47,6 @@ struct Rational {
     Rational& operator=(const Rational&) = delete;
     mpq_t v;
 };
-
-// The block of the series terms c .. c + b - 1 of arctan(1/x), written out
-// from the block invariant: Q = q(c) ... q(c+b-1) with q(k) = 2k + 1, and
-// P = sum over i of (-1)^(c+i) X^(b-1-i) Q / q(c+i), X = x^2.
-void exact_block(long x, long c, long b, mpz_t p, mpz_t q)
-{
-    mpz_set_ui(q, 1);
-    for (long i = 0; i < b; ++i) {
-        mpz_mul_ui(q, q, static_cast<unsigned long>(2 * (c + i) + 1));
-    }
-    Integer term;
-    mpz_set_ui(p, 0);
-    for (long i = 0; i < b; ++i) {
-        mpz_ui_pow_ui(term.v, static_cast<unsigned long>(x), static_cast<unsigned long>(2 * (b - 1 - i)));
-        mpz_mul(term.v, term.v, q);
-        mpz_divexact_ui(term.v, term.v, static_cast<unsigned long>(2 * (c + i) + 1));
-        if ((c + i) % 2 == 0) {
-            mpz_add(p, p, term.v);
-        } else {
-            mpz_sub(p, p, term.v);
-        }
-    }
-}
 
 ::testing::AssertionResult within_unit(const double* a, int n, const mpq_t exact, double exponent)
 {
@@ -105,16 +71,6 @@ void exact_block(long x, long c, long b, mpz_t p, mpz_t q)
 ::testing::AssertionResult within_last_unit(const double* a, int n, const mpq_t exact)
 {
     return within_unit(a, n, exact, a[0]);
-}
-
-// Runs one merge level and returns what it printed.
-std::string merge_level(int m, int pairs)
-{
-    std::fflush(stdout);
-    ::testing::internal::CaptureStdout();
-    drm_merge_level(m, pairs);
-    std::fflush(stdout);
-    return ::testing::internal::GetCapturedStdout();
 }
 
 double drm_step_quietly(int x, int n, std::string& console)
@@ -145,22 +101,6 @@ protected:
 private:
     double saved_next_odd_ = 0;
 };
-
-TEST_F(AtanDrmTest, WorkedExampleLeavesAndMerge)
-{
-    const int n = 8;
-    lay_out_leaves(5, n, 0);
-    EXPECT_ENTRIES(snapshot(drm_num + 1, n), Elements({0, 0, 0, 1, 0, 0, 0, -1}));
-    EXPECT_ENTRIES(snapshot(drm_den + 1, n), Elements({0, 0, 0, 1, 0, 0, 0, 3}));
-    EXPECT_ENTRIES(snapshot(work_t + 1, 4), Elements({0, 0, 0, 25}));
-
-    EXPECT_EQ(merge_level(4, 1), "");
-    // P_L * (X * Q_R) = 1 * 75 stays behind in work_u[9..16].
-    EXPECT_ENTRIES(snapshot(work_u + 9, 8), window({75}, 8));
-    EXPECT_ENTRIES(snapshot(drm_num + 1, n), window({74}, 8));
-    EXPECT_ENTRIES(snapshot(drm_den + 1, n), window({3}, 8));
-    EXPECT_ENTRIES(snapshot(work_t + 1, n), window({625}, 8));
-}
 
 // Steps 1 to 3 of arctan(1/5) with n = 8: after each step drm_num holds P,
 // x_power the power of x of the step's last term, work_t the divisor
@@ -239,60 +179,6 @@ TEST_F(AtanDrmTest, NextOddRunsOnAcrossSteps)
     atan_inverse_drm(5, 16, 1);
     EXPECT_ENTRIES(snapshot(x_power, 17), long_number(2, {1, -21875}, 16));
     EXPECT_EQ(next_odd, 9.0);
-}
-
-// Every window after every level holds the block of its terms exactly, and
-// work_t the next power of X, for trees of one to eight levels and for
-// denominators on both sides of R/2.
-TEST_F(AtanDrmTest, BlockInvariantAtEveryLevel)
-{
-    struct Case {
-        double radix;
-        long x;
-        int n;
-        long c;  // the global index of the step's first term
-    };
-    const Case cases[] = {
-        {100000.0, 239, 16, 4},      // the second step: Q = 9 * 11 * 13 * 15 at the top
-        {100000.0, 5, 64, 0},
-        {100000.0, 5, 32, 24992},    // denominators 49985 .. 50047 around R/2
-        {19683.0, 110443, 256, 131072},  // near the largest X * q of any run
-        {456976.0, 57, 1024, 0},
-        {177147.0, 12943, 128, 32},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("R = " + std::to_string(c.radix) + ", x = " + std::to_string(c.x) + ", n = " +
-                     std::to_string(c.n) + ", first term " + std::to_string(c.c));
-        element_radix = c.radix;
-        lay_out_leaves(c.x, c.n, c.c);
-        Integer p;
-        Integer q;
-        Integer got;
-        Integer power;
-        int levels = 0;
-        for (int m = 4, pairs = c.n / 8; pairs >= 1; m *= 2, pairs /= 2) {
-            EXPECT_EQ(merge_level(m, pairs), "") << "width " << m;
-            ++levels;
-            const int width = 2 * m;
-            const long b = width / 4;
-            for (int w = 0; w < c.n / width; ++w) {
-                SCOPED_TRACE("width " + std::to_string(width) + ", window " + std::to_string(w));
-                exact_block(c.x, c.c + w * b, b, p.v, q.v);
-                elements_to_mpz(drm_num + 1 + w * width, width, c.radix, got.v);
-                EXPECT_EQ(mpz_cmp(got.v, p.v), 0) << "numerator";
-                elements_to_mpz(drm_den + 1 + w * width, width, c.radix, got.v);
-                EXPECT_EQ(mpz_cmp(got.v, q.v), 0) << "denominator";
-            }
-            mpz_ui_pow_ui(power.v, static_cast<unsigned long>(c.x), static_cast<unsigned long>(2 * b));
-            elements_to_mpz(work_t + 1, width, c.radix, got.v);
-            EXPECT_EQ(mpz_cmp(got.v, power.v), 0) << "X^" << b;
-        }
-        EXPECT_EQ(1 << (levels + 2), c.n);
-        if (c.n == 16) {
-            elements_to_mpz(drm_den + 1, 16, c.radix, got.v);
-            EXPECT_EQ(mpz_get_si(got.v), 9 * 11 * 13 * 15);
-        }
-    }
 }
 
 // After each step: P exact, x_power = X^(n/4) times the power before it,
@@ -389,17 +275,6 @@ TEST_F(AtanDrmTest, StepsAgainstTheExactSeries)
     atan_inverse_drm(5, 32, 0);
     next_odd = 49985;
     check_step(5, 32, 24992);
-}
-
-// X * Q_R too wide for its window: the line is printed once per merge and
-// the merge goes on, Q = Q_L * Q_R still right.
-TEST_F(AtanDrmTest, WindowOverflowLineAndTheMergeGoesOn)
-{
-    lay_out_leaves(5, 8, 0);
-    work_t[1] = 50000;  // X = R^3 / 2, so X * Q_R = 1.5 R^4
-    work_t[4] = 0;
-    EXPECT_EQ(merge_level(4, 1), " ** Error Stop \n");
-    EXPECT_ENTRIES(snapshot(drm_den + 1, 8), window({3}, 8));
 }
 
 #if HAVE_MPFR

@@ -16,3 +16,25 @@ void lay_out_leaves(long x, int n, long c)
     work_t[4] = static_cast<double>(x * x);
     normalize_elements(work_t + 1, 4);
 }
+
+void exact_block(long x, long c, long b, mpz_t p, mpz_t q)
+{
+    mpz_set_ui(q, 1);
+    for (long i = 0; i < b; ++i) {
+        mpz_mul_ui(q, q, static_cast<unsigned long>(2 * (c + i) + 1));
+    }
+    mpz_t term;
+    mpz_init(term);
+    mpz_set_ui(p, 0);
+    for (long i = 0; i < b; ++i) {
+        mpz_ui_pow_ui(term, static_cast<unsigned long>(x), static_cast<unsigned long>(2 * (b - 1 - i)));
+        mpz_mul(term, term, q);
+        mpz_divexact_ui(term, term, static_cast<unsigned long>(2 * (c + i) + 1));
+        if ((c + i) % 2 == 0) {
+            mpz_add(p, p, term);
+        } else {
+            mpz_sub(p, p, term);
+        }
+    }
+    mpz_clear(term);
+}

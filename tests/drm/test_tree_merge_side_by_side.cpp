@@ -1,0 +1,151 @@
+// The merge levels of the arctangent's tree run side by side, checked
+// against the same levels one pair at a time: the same windows, the same
+// next power, the same error bit for bit and the same console, including
+// the window-overflow line of every pair.
+#include "bignum/fft_multiply.hpp"
+#include "bignum/long_number.hpp"
+#include "drm/tree_merge.hpp"
+#include "support/digit_globals.hpp"
+#include "support/tree_leaves.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::uint64_t bits(double v)
+{
+    return std::bit_cast<std::uint64_t>(v);
+}
+
+// Seventeen significant digits: enough to tell any two doubles apart.
+std::string exact(double v)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+std::string first_difference(const std::vector<double>& got, const std::vector<double>& want)
+{
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        if (bits(got[i]) != bits(want[i])) {
+            return "entry " + std::to_string(i) + " = |" + exact(got[i]) + "| want |" +
+                   exact(want[i]) + "|";
+        }
+    }
+    return {};
+}
+
+struct level_result {
+    std::vector<double> num;
+    std::vector<double> den;
+    std::vector<double> power;
+    double error;
+    std::string console;
+};
+
+level_result run_level(int m, int pairs, int n)
+{
+    level_result r;
+    std::fflush(stdout);
+    ::testing::internal::CaptureStdout();
+    r.error = drm_merge_level(m, pairs);
+    std::fflush(stdout);
+    r.console = ::testing::internal::GetCapturedStdout();
+    r.num.assign(drm_num + 1, drm_num + 1 + n);
+    r.den.assign(drm_den + 1, drm_den + 1 + n);
+    r.power.assign(work_t + 1, work_t + 1 + 2 * m);
+    return r;
+}
+
+// The same level one product at a time: the level with a single pair run
+// once per pair, on a copy whose other windows do not matter.
+level_result level_one_by_one(int m, int pairs, int n)
+{
+    const std::vector<double> num(drm_num + 1, drm_num + 1 + n);
+    const std::vector<double> den(drm_den + 1, drm_den + 1 + n);
+    const std::vector<double> power(work_t + 1, work_t + 1 + m);
+    level_result r;
+    r.error = 0.0;
+    for (int p = 0; p < pairs; ++p) {
+        fill_elements(0, drm_num + 1, n);
+        fill_elements(0, drm_den + 1, n);
+        copy_elements(num.data() + 2 * m * p, drm_num + 1, 2 * m);
+        copy_elements(den.data() + 2 * m * p, drm_den + 1, 2 * m);
+        copy_elements(power.data(), work_t + 1, m);
+        const level_result one = run_level(m, 1, 2 * m);
+        r.error = max2(r.error, one.error);
+        r.console += one.console;
+        r.num.insert(r.num.end(), one.num.begin(), one.num.end());
+        r.den.insert(r.den.end(), one.den.begin(), one.den.end());
+        r.power = one.power;
+    }
+    return r;
+}
+
+class MergeSideBySideTest : public DigitGlobalsTest {};
+
+// Levels of the tree with enough pairs to run side by side give the windows,
+// the next power, the error and the console of the same pairs merged one at
+// a time, including the window-overflow line of every pair.
+TEST_F(MergeSideBySideTest, SameWindowsAsOnePairAtATime)
+{
+    struct level_case {
+        double radix;
+        long x;
+        long c;
+        int n;
+        int m;
+        bool overflow;
+    };
+    const level_case cases[] = {
+        {100000.0, 5, 0, 64, 4, false},
+        {100000.0, 239, 24992, 256, 8, false},
+        {19683.0, 110443, 131072, 1024, 16, false},
+        {456976.0, 57, 64, 4096, 64, false},
+        {100000.0, 5, 0, 64, 4, true},
+    };
+    for (const level_case& c : cases) {
+        SCOPED_TRACE("R = " + std::to_string(c.radix) + ", x = " + std::to_string(c.x) +
+                     ", m = " + std::to_string(c.m));
+        use_digits(c.radix, true);
+        lay_out_leaves(c.x, c.n, c.c);
+        // Earlier levels one by one, so that the level under test starts
+        // from real blocks.
+        int pairs = c.n / 8;
+        for (int m = 4; m < c.m; m *= 2, pairs /= 2) {
+            drm_merge_level(m, pairs);
+        }
+        ASSERT_GE(pairs, batch_lanes(c.m));
+        if (c.overflow) {
+            work_t[1] = 50000.0;  // X = R^3 / 2: X * Q_R overflows every window
+            work_t[4] = 0.0;
+        }
+        const std::vector<double> num(drm_num + 1, drm_num + 1 + c.n);
+        const std::vector<double> den(drm_den + 1, drm_den + 1 + c.n);
+        const std::vector<double> power(work_t + 1, work_t + 1 + c.m);
+        const level_result side_by_side = run_level(c.m, pairs, c.n);
+        copy_elements(num.data(), drm_num + 1, c.n);
+        copy_elements(den.data(), drm_den + 1, c.n);
+        copy_elements(power.data(), work_t + 1, c.m);
+        const level_result one_by_one = level_one_by_one(c.m, pairs, c.n);
+        EXPECT_EQ(first_difference(side_by_side.num, one_by_one.num), "") << "numerators";
+        EXPECT_EQ(first_difference(side_by_side.den, one_by_one.den), "") << "denominators";
+        EXPECT_EQ(side_by_side.power, one_by_one.power);
+        EXPECT_EQ(bits(side_by_side.error), bits(one_by_one.error));
+        EXPECT_EQ(side_by_side.console, one_by_one.console);
+        std::string lines;
+        for (int p = 0; p < pairs; ++p) {
+            lines += " ** Error Stop \n";
+        }
+        EXPECT_EQ(side_by_side.console, c.overflow ? lines : "");
+    }
+}
+
+}  // namespace
