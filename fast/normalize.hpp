@@ -2,16 +2,22 @@
 // (long_number.hpp) with the same result bit for bit for every input, in a
 // fraction of the time on long arrays. The default build's
 // normalize_elements; every fast product ends with it.
+//
+// Arrays whose elements (a[0] included) are all whole and at most
+// total_carry_limit (2^50, total_carry.hpp) in magnitude, a[0] not -0, at a
+// whole radix from 3 to 2^32, take the steps on the total carry (short
+// arrays only up to fft_fast_normalize_quick_limit()); every other input
+// goes to normalize_elements_reference itself.
 #pragma once
 
 // Same contract and same result as normalize_elements_reference. Takes the
 // AVX2 path when the processor has it.
 void fft_fast_normalize(double* a, int count);
 
-// The same for an array known to hold only whole numbers below 2^50 in
-// magnitude, a[0] not -0 (a fast product's outputs where its quick rounding
-// took them all): the long path takes the steps on the total carry without
-// checking the elements first.
+// The same for an array known to hold only whole numbers of magnitude at
+// most 2^50, a[0] not -0 (a fast product's outputs where its quick
+// rounding took them all): the steps on the total carry without checking
+// the elements first.
 void fft_fast_normalize_whole_within(double* a, int count);
 
 // For tests: the same normalization on one instruction path (the AVX2 one
@@ -20,9 +26,9 @@ void fft_fast_normalize_portable(double* a, int count);
 void fft_fast_normalize_avx2(double* a, int count);
 
 // For tests: the largest magnitude of the elements (a[0] included) that
-// the quick integer steps take at the radix element_radix; an array with
-// a larger or fractional one takes the checked steps. Below 0 if the
-// radix allows no quick steps.
+// short arrays may have to take the quick steps at the radix
+// element_radix (below 2^50); past it they go to the reference. Below 0
+// if the radix allows no quick steps.
 double fft_fast_normalize_quick_limit();
 
 // The layout of the blocks the fast path cuts an array into, for tests
@@ -34,10 +40,9 @@ double fft_fast_normalize_quick_limit();
 // left; the rest, next to entry 0, are done one by one. (Below 12
 // elements a chunk's repair costs about as much as the chunk.)
 // Arrays with fewer than fft_fast_normalize_least_blocked elements after
-// a[0] are not cut into blocks at all: they are checked all at once and
-// done one by one with the shortest integer step (up to about 300
-// elements that is faster than the blocks' repairs); so are the elements
-// next to a[0] after the blocks.
+// a[0] are not cut into blocks at all: they are done one by one with the
+// quick steps (up to about 300 elements that is faster than the blocks'
+// repairs).
 inline constexpr int fft_fast_normalize_chunks = 16;
 inline constexpr int fft_fast_normalize_shortest_chunk = 12;
 inline constexpr int fft_fast_normalize_longest_chunk = 256;

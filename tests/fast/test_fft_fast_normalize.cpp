@@ -2,11 +2,11 @@
 // on each instruction path, where its design has edges: counts around the
 // blocks and chunks it cuts an array into, carries that run through whole
 // chunks and blocks (so that the repair of a chunk covers all of it),
-// incoming states at chunk boundaries that differ in the carry, in the
-// range step's +-1 or in both, values outside the exact domain (past 2^52,
-// not whole, NaN, infinite, signed zeros) at any place, radices at and
-// past the ends of the exact range, and long arrays of product-like
-// coefficients.
+// incoming carries at chunk boundaries, short arrays at the quick steps'
+// limit, elements at 2^50, long arrays of product-like coefficients; and
+// the inputs that go to the reference (past 2^50, not whole, NaN,
+// infinite, a[0] = -0, radices past the ends of the steps' range), which
+// must come out as the reference leaves them.
 #include "bignum/long_number.hpp"
 #include "fast/normalize.hpp"
 #include "support/digit_globals.hpp"
@@ -30,6 +30,7 @@ using Entries = std::vector<double>;
 constexpr int chunk = fft_fast_normalize_longest_chunk;
 constexpr int block = fft_fast_normalize_chunks * fft_fast_normalize_longest_chunk;
 constexpr int shortest_block = fft_fast_normalize_chunks * fft_fast_normalize_shortest_chunk;
+constexpr double two_50 = 1125899906842624.0;
 constexpr double two_51 = 2251799813685248.0;
 constexpr double two_52 = 4503599627370496.0;
 constexpr double guard = 12345.0;
@@ -206,8 +207,8 @@ TEST_F(FastNormalize, CarriesThroughWholeChunksAndBlocks)
 }
 
 // Hard values around every chunk boundary of a few blocks, so that the
-// state a chunk hands on differs from the assumed (0, 0) in the carry, in
-// the +-1 or in both, and the rerun has to find where the two runs agree;
+// carry a chunk hands on differs from the assumed 0, and the rerun has to
+// find where the two runs agree;
 // in between, product-like values or long runs of R/2 or R - 1 that keep
 // a difference alive for a while.
 TEST_F(FastNormalize, RepairsEveryKindOfIncomingState)
@@ -244,13 +245,13 @@ TEST_F(FastNormalize, RepairsEveryKindOfIncomingState)
     }
 }
 
-// One value outside the exact domain (or at its edges) at one place of an
-// otherwise ordinary array: the top, inside the first chunk, at a chunk
-// boundary, near the bottom of the block, in the short block after it,
-// among the elements done one by one, element 1, element 0. The result must be the reference's
-// whatever the place: the fast steps up to there, the reference's own
-// operations from there on.
-TEST_F(FastNormalize, ValuesOutsideTheExactDomainAnywhere)
+// One value outside the domain of the steps on the total carry (or at its
+// edges) at one place of an otherwise ordinary array, long or short: the
+// top, inside the first chunk, at a chunk boundary, near the bottom of the
+// block, in the short block after it, among the elements done one by one,
+// element 1, element 0. Whatever the place, the array goes to the
+// reference and comes out with its bits; at an even and an odd radix.
+TEST_F(FastNormalize, ValuesOutsideTheDomainGoToTheReference)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -258,34 +259,48 @@ TEST_F(FastNormalize, ValuesOutsideTheExactDomainAnywhere)
                                  two_52 - 1.0, 2.0 * two_52,  two_51 - 1.0,  -(two_51 - 1.0),
                                  two_51,       -two_51 - 1.0, 0.5,           -0.5,
                                  1e6 + 0.25,   nan,           inf,           -inf,
-                                 -0.0,         1e300};
+                                 -0.0,         1e300,         two_50,        -two_50,
+                                 two_50 + 1.0, -two_50 - 1.0, two_50 - 0.5};
     const int count = block + shortest_block + 20;
     const int places[] = {count - 1,         count - 2,         count - 1 - 5, count - 1 - chunk,
                           count - chunk,     count - block + 3, 25,            2,
                           1,                 0};
+    const int short_count = 40;
+    const int short_places[] = {short_count - 1, 20, 1, 0};
     std::mt19937_64 rng(31);
-    for (const bool balanced : forms) {
-        use_digits(100000.0, balanced);
-        const Entries base = product_like(count, rng);
-        for (const double odd : odd_values) {
-            for (const int place : places) {
-                Entries in = base;
-                in[static_cast<std::size_t>(place)] = odd;
-                const std::string diff = difference(in);
-                EXPECT_TRUE(diff.empty()) << (balanced ? "balanced" : "standard") << ", a[" << place
-                                          << "] = " << exact(odd) << ": " << diff;
+    for (const double radix : {100000.0, 19683.0}) {
+        for (const bool balanced : forms) {
+            use_digits(radix, balanced);
+            const Entries base = product_like(count, rng);
+            const Entries short_base = product_like(short_count, rng);
+            for (const double odd : odd_values) {
+                for (const int place : places) {
+                    Entries in = base;
+                    in[static_cast<std::size_t>(place)] = odd;
+                    const std::string diff = difference(in);
+                    EXPECT_TRUE(diff.empty()) << "R = " << radix << (balanced ? " balanced" : " standard")
+                                              << ", a[" << place << "] = " << exact(odd) << ": " << diff;
+                }
+                for (const int place : short_places) {
+                    Entries in = short_base;
+                    in[static_cast<std::size_t>(place)] = odd;
+                    const std::string diff = difference(in);
+                    EXPECT_TRUE(diff.empty()) << "R = " << radix << (balanced ? " balanced" : " standard")
+                                              << ", short, a[" << place << "] = " << exact(odd) << ": "
+                                              << diff;
+                }
             }
         }
     }
 }
 
-// A fraction too small to survive the sum with a large carry: in the
-// assumed run of a chunk, next = 1e-10 + 2^22 rounds to a whole number,
-// while the true run meets 1e-10 + 0 there, a fraction, and must leave the
-// fast steps. The element above the chunk passes a carry of -X that undoes
-// the chunk's first element X, which alone gives the assumed run a carry of
-// X / R = 2^22.
-TEST_F(FastNormalize, FractionLostOnlyInTheAssumedRun)
+// A fraction too small to survive the sum with a large carry: in an
+// assumed run of a chunk, 1e-10 + 2^22 would round to a whole number,
+// while the reference meets 1e-10 + 0 there, a fraction. The element above
+// the chunk passes a carry of -X that undoes the chunk's first element X,
+// which alone gives the assumed run a carry of X / R = 2^22. The check of
+// the elements themselves sends the array to the reference.
+TEST_F(FastNormalize, FractionHiddenByALargeCarryGoesToTheReference)
 {
     for (const bool balanced : forms) {
         use_digits(1000.0, balanced);
@@ -330,9 +345,8 @@ TEST_F(FastNormalize, SignedZeros)
     }
 }
 
-// Every radix the program can have and the ends of the exact range (whole,
-// 3 to 2^32): inside it the fast steps, outside it the reference's
-// operations.
+// Every radix the program can have and the ends of the steps' range (whole,
+// 3 to 2^32): inside it the fast steps, outside it the reference.
 TEST_F(FastNormalize, RadicesInsideAndOutsideTheExactRange)
 {
     const double radices[] = {2.0,       3.0,      4.0,      5.0,           7.0,
@@ -364,7 +378,7 @@ TEST_F(FastNormalize, RadicesInsideAndOutsideTheExactRange)
 // a limit, and a[i] = next_i - q_(i+1) with the exact carries. So every
 // quotient of the true run sits where a quotient estimate could be one off
 // and every remainder where the range step has a choice, up to the edge of
-// the vector steps' domain (2^51 - 1) and past it, up to 2^52.
+// the steps' domain (2^50) and past it (to the reference), up to 2^52.
 Entries with_nexts(int count, double radix, double limit, std::mt19937_64& rng)
 {
     const long long r = whole(radix);
@@ -388,7 +402,7 @@ Entries with_nexts(int count, double radix, double limit, std::mt19937_64& rng)
 TEST_F(FastNormalize, QuotientsAndRemaindersAtTheirEdges)
 {
     const double radices[] = {100000.0, 456976.0, 19683.0, 10.0, 1e6};
-    const double limits[] = {1e7, 1e12, two_51 - 1.0, two_52 - 2e6};
+    const double limits[] = {1e7, 1e12, 1e15, two_51 - 1.0, two_52 - 2e6};
     const int count = 2 * block + shortest_block + 3;
     std::mt19937_64 rng(67);
     for (const double radix : radices) {
@@ -404,7 +418,7 @@ TEST_F(FastNormalize, QuotientsAndRemaindersAtTheirEdges)
 }
 
 // Short arrays, which are checked all at once and then take the quick
-// steps (or, with any element past their limit, the checked ones): every
+// steps (or, with any element past their limit, the reference): every
 // count from 1 to past the first blocked one, product-like values and
 // values built from hard nexts, in both forms, at radices even and odd,
 // the smallest, powers of two and the largest.
@@ -437,7 +451,7 @@ TEST_F(FastNormalize, EveryShortCount)
 // An element at the quick steps' limit, one past it, or a fraction below
 // it, at every position of short arrays (a[0] included), among ordinary
 // values or values at the limit themselves: the quick steps up to the
-// limit, the checked steps past it, the same result.
+// limit, the reference past it, the same result.
 TEST_F(FastNormalize, ShortArraysAtTheQuickLimit)
 {
     const double radices[] = {100000.0, 19683.0, 3.0, 65536.0, 1048576.0};
@@ -524,7 +538,7 @@ TEST_F(FastNormalize, LongProductLikeArrays)
 // standard form and with odd radices) through whole blocks, their repairs
 // and the elements next to a[0]; random elements up to 2^50 with some at
 // exactly +-2^50; and the same with one element just past 2^50, which
-// sends the whole array to the checked steps.
+// sends the whole array to the reference.
 TEST_F(FastNormalize, LongArraysWithinTwoToTheFifty)
 {
     const int count = 2 * block + shortest_block + 37;
@@ -546,7 +560,6 @@ TEST_F(FastNormalize, LongArraysWithinTwoToTheFifty)
                                                   << " and " << w;
                 }
             }
-            const double two_50 = 1125899906842624.0;
             std::uniform_int_distribution<long long> any(-(1LL << 50), 1LL << 50);
             for (int trial = 0; trial < 3; ++trial) {
                 Entries in(static_cast<std::size_t>(count));
