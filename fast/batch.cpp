@@ -15,11 +15,10 @@
 // the pointwise product, the inverse passes, the division by n, the
 // inverse weights and floor(v + 0.5). Two consecutive passes are done at
 // once on four entries (the radix-4 step below) without changing a single
-// butterfly. The only operations that are not the reference's own are the
-// floor and the truncation, done on whole vectors by adding and removing
-// 2^52 or 1.5 * 2^52 (exact: see quick_floor and floor_magnitude), or by a
-// conversion to integers; they give std::floor's and std::trunc's results,
-// zeros with the same sign included.
+// butterfly. The only operation that is not the reference's own is the
+// floor, done on whole vectors by adding and removing 1.5 * 2^52 (exact:
+// see quick_floor), which gives std::floor's results, zeros with the same
+// sign included, or with std::floor itself where that does not reach.
 
 namespace {
 
@@ -96,12 +95,6 @@ using simd::transpose;
 using simd::vec4;
 using simd::vec8;
 
-template <class V>
-[[gnu::always_inline]] inline V select(mask_of<V> m, V yes, V no)
-{
-    return m ? yes : no;
-}
-
 // Sign bit and magnitude of each lane.
 template <class V>
 [[gnu::always_inline]] inline mask_of<V> sign_bits(V v)
@@ -113,31 +106,6 @@ template <class V>
 [[gnu::always_inline]] inline V abs_lanes(V v)
 {
     return std::bit_cast<V>(std::bit_cast<mask_of<V>>(v) ^ sign_bits(v));
-}
-
-// floor of a magnitude f >= 0 (+0 or positive), lane by lane, as std::floor
-// gives it: below 2^52, f + 2^52 lies in [2^52, 2^53), where the doubles are
-// the whole numbers, so it rounds f to a whole number r and r = (f + 2^52) -
-// 2^52 exactly; floor(f) is r, or r - 1 where r > f (never below +0, which
-// r - 1 could only reach from r = 1 > f, giving +0 as std::floor does). From
-// 2^52 on every double is whole and is its own floor; infinities too.
-template <class V>
-[[gnu::always_inline]] inline V floor_magnitude(V f)
-{
-    constexpr double two52 = 4503599627370496.0;
-    const V big = broadcast<V>(two52);
-    const V r = (f + big) - big;
-    const V below = select<V>(r > f, r - broadcast<V>(1.0), r);
-    return select<V>(f < big, below, f);
-}
-
-// std::trunc lane by lane: the floor of the magnitude, with the sign of v
-// (so trunc(-0.5) is -0, as std::trunc gives it).
-template <class V>
-[[gnu::always_inline]] inline V trunc_lanes(V v)
-{
-    const V t = floor_magnitude(abs_lanes(v));
-    return std::bit_cast<V>(std::bit_cast<mask_of<V>>(t) | sign_bits(v));
 }
 
 // floor(f) lane by lane, quickly, for |f| < 2^51: f + 1.5 * 2^52 lies in
@@ -559,141 +527,6 @@ template <class V>
     return error;
 }
 
-// std::trunc of every lane of x, |x| < 2^51. Where the instruction set
-// converts vectors of doubles to 64-bit integers (AVX-512DQ), through that
-// conversion, which truncates; elsewhere as trunc_lanes. A zero takes the
-// sign of x either way, as std::trunc gives it.
-template <class V, bool Convert>
-[[gnu::always_inline]] inline V quotient_trunc(V x)
-{
-    if constexpr (Convert) {
-        using lane_int = mask_of<V>;  // 64-bit integers, lane by lane
-        const V t = __builtin_convertvector(__builtin_convertvector(x, lane_int), V);
-        return std::bit_cast<V>(std::bit_cast<mask_of<V>>(t) | sign_bits(x));
-    } else {
-        return trunc_lanes(x);
-    }
-}
-
-// The state the normalization of one lane hands from element i to element
-// i - 1: the element above with the carry added (next), and the +-1 of the
-// range step (as masks).
-template <class V>
-struct carry_state {
-    V next;
-    mask_of<V> up;
-    mask_of<V> down;
-};
-
-// Where v < 0, lane by lane, as a mask, for a value v of the range step.
-// For eight lanes through the sign bit, which GCC 12 keeps in a vector (a
-// comparison's mask it would build one lane at a time). v is never -0, so
-// its sign bit is set exactly where v < 0: c = next - q * R is -0 only if
-// next is -0 and q * R is +0, but q = trunc(next / R) is then -0 too; and
-// c + 1 or c - 1 is a zero only as +0.
-template <class V>
-[[gnu::always_inline]] inline mask_of<V> below_zero(V v)
-{
-    if constexpr (lanes_of<V> == 8) {
-        return std::bit_cast<mask_of<V>>(v) >> 63;
-    } else {
-        return v < broadcast<V>(0.0);
-    }
-}
-
-// Where x > y and where x < -y, for y > 0: for finite doubles, a rounded
-// difference or sum has the sign of the exact one, and is +0 where that
-// is 0.
-template <class V>
-[[gnu::always_inline]] inline mask_of<V> above(V x, V y)
-{
-    if constexpr (lanes_of<V> == 8) {
-        return std::bit_cast<mask_of<V>>(y - x) >> 63;
-    } else {
-        return x > y;
-    }
-}
-
-template <class V>
-[[gnu::always_inline]] inline mask_of<V> below_negative(V x, V y)
-{
-    if constexpr (lanes_of<V> == 8) {
-        return std::bit_cast<mask_of<V>>(x + y) >> 63;
-    } else {
-        return x < -y;
-    }
-}
-
-// Element i of normalize_elements_reference, both passes at once: the carry
-// step (q = trunc(next / R), c = next - q * R, q added to the element
-// above) and then the range step of the element, which in the reference
-// runs after the whole carry pass but sees just this c, plus or minus the
-// one the range step below handed up; the element above meets its own
-// range step only after its carry step, so the order of every operation on
-// every value is the reference's.
-template <class V, bool Convert, bool Standard>
-[[gnu::always_inline]] inline void normalize_step(double* a, int i, V radix, V half,
-                                                  carry_state<V>& s)
-{
-    constexpr int L = lanes_of<V>;
-    const V one = broadcast<V>(1.0);
-    const V q = quotient_trunc<V, Convert>(s.next / radix);
-    const V c = s.next - q * radix;
-    const V v = select<V>(s.up, c + one, select<V>(s.down, c - one, c));
-    if constexpr (Standard) {
-        s.up = mask_of<V>{};
-        s.down = below_zero(v);
-        store_vec(a + i * L, select<V>(s.down, v + radix, v));
-    } else {
-        s.up = above(v, half);
-        s.down = below_negative(v, half);
-        store_vec(a + i * L, select<V>(s.up, v - radix, select<V>(s.down, v + radix, v)));
-    }
-    s.next = load_vec<V>(a + (i - 1) * L) + q;
-}
-
-template <class V>
-[[gnu::always_inline]] inline void finish_top(double* a, const carry_state<V>& s)
-{
-    const V one = broadcast<V>(1.0);
-    store_vec(a, select<V>(s.up, s.next + one, select<V>(s.down, s.next - one, s.next)));
-}
-
-// normalize_elements_reference on every lane of the K arrays a[0..K-1],
-// their steps interleaved element by element, so that the K carry chains
-// (each one a division and a truncation per element) overlap.
-template <class V, bool Convert, bool Standard, int K>
-[[gnu::always_inline]] inline void normalize_form(double* const* a, int count)
-{
-    constexpr int L = lanes_of<V>;
-    const V radix = broadcast<V>(element_radix);
-    const V half = broadcast<V>(element_radix / 2.0);
-    carry_state<V> state[K];
-    for (int k = 0; k < K; ++k) {
-        state[k].next = load_vec<V>(a[k] + (count - 1) * L);
-        state[k].up = mask_of<V>{};
-        state[k].down = mask_of<V>{};
-    }
-    for (int i = count - 1; i >= 1; --i) {
-        for (int k = 0; k < K; ++k) {
-            normalize_step<V, Convert, Standard>(a[k], i, radix, half, state[k]);
-        }
-    }
-    for (int k = 0; k < K; ++k) {
-        finish_top(a[k], state[k]);
-    }
-}
-
-template <class V, bool Convert, int K>
-[[gnu::always_inline]] inline void normalize_k(double* const* a, int count)
-{
-    if (digit_mode >= 0) {
-        normalize_form<V, Convert, true, K>(a, count);
-    } else {
-        normalize_form<V, Convert, false, K>(a, count);
-    }
-}
-
 // Whether the entries of the batch arrays a[0..arrays-1] lie in the domain
 // of the steps on the total carry: every entry whole and at most
 // total_carry_limit in magnitude, and no lane's entry 0 -0. The largest
@@ -768,31 +601,43 @@ template <carry_rounding mode, class V>
     }
 }
 
-template <class V, bool Convert>
+// Every lane of the batch arrays a[0..arrays-1] through
+// normalize_elements_reference: copied out to a scratch of its own,
+// normalized there and copied back. For batches outside the domain of the
+// steps on the total carry, which no run meets.
+template <class V>
+[[gnu::always_inline]] inline void normalize_by_reference(double* const* a, int arrays, int count)
+{
+    constexpr int L = lanes_of<V>;
+    double lane[2 * fft_batch_max_length];
+    for (int k = 0; k < arrays; ++k) {
+        for (int j = 0; j < L; ++j) {
+            for (int i = 0; i < count; ++i) {
+                lane[i] = a[k][i * L + j];
+            }
+            normalize_elements_reference(lane, count);
+            for (int i = 0; i < count; ++i) {
+                a[k][i * L + j] = lane[i];
+            }
+        }
+    }
+}
+
+template <class V>
 [[gnu::always_inline]] inline void normalize(double* const* a, int arrays, int count, bool within)
 {
     if (count <= 1) {
         return;
     }
-    if (total_carry_radix(element_radix) &&
-        (within || total_carry_applies<V>(a, arrays, count))) {
-        if (digit_mode >= 0) {
-            normalize_total<carry_rounding::down, V>(a, arrays, count);
-        } else if (std::fmod(element_radix, 2.0) != 0.0) {
-            normalize_total<carry_rounding::nearest_odd, V>(a, arrays, count);
-        } else {
-            normalize_total<carry_rounding::nearest_even, V>(a, arrays, count);
-        }
-        return;
-    }
-    for (; arrays >= max_interleaved; arrays -= max_interleaved, a += max_interleaved) {
-        normalize_k<V, Convert, max_interleaved>(a, count);
-    }
-    switch (arrays) {
-    case 3: normalize_k<V, Convert, 3>(a, count); break;
-    case 2: normalize_k<V, Convert, 2>(a, count); break;
-    case 1: normalize_k<V, Convert, 1>(a, count); break;
-    default: break;
+    if (!total_carry_radix(element_radix) ||
+        !(within || total_carry_applies<V>(a, arrays, count))) {
+        normalize_by_reference<V>(a, arrays, count);
+    } else if (digit_mode >= 0) {
+        normalize_total<carry_rounding::down, V>(a, arrays, count);
+    } else if (std::fmod(element_radix, 2.0) != 0.0) {
+        normalize_total<carry_rounding::nearest_odd, V>(a, arrays, count);
+    } else {
+        normalize_total<carry_rounding::nearest_even, V>(a, arrays, count);
     }
 }
 
@@ -841,8 +686,7 @@ template <class V>
 }
 
 // One entry point per routine and instruction path: the AVX-512 encoding
-// (which also converts doubles to 64-bit integers, for the normalization's
-// truncation) on four or eight lanes, AVX2 and the portable code (where
+// on four or eight lanes, AVX2 and the portable code (where
 // each operation is two SSE2 instructions) on four. The operations are the
 // same IEEE ones on every path, one per lane (never FMA).
 template <class V>
@@ -916,17 +760,17 @@ template <class V>
                                                                         int arrays, int count,
                                                                         bool within)
 {
-    normalize<V, true>(a, arrays, count, within);
+    normalize<V>(a, arrays, count, within);
 }
 
 [[gnu::target("avx2")]] void normalize_avx2(double* const* a, int arrays, int count, bool within)
 {
-    normalize<vec4, false>(a, arrays, count, within);
+    normalize<vec4>(a, arrays, count, within);
 }
 
 void normalize_portable(double* const* a, int arrays, int count, bool within)
 {
-    normalize<vec4, false>(a, arrays, count, within);
+    normalize<vec4>(a, arrays, count, within);
 }
 
 bool wide()

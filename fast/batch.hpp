@@ -56,16 +56,19 @@ void fft_batch_forward_batch(int lanes, const double* a, int n, double* dst, dou
 double fft_batch_product(int lanes, const double* x, const double* y, int n, double* out,
                          double* scratch, bool& within);
 
-// Each lane of the batch array a (count entries) normalized as
-// normalize_elements_reference normalizes one array, in the form
-// digit_mode selects.
+// Each lane of the batch array a (count entries, at most
+// 2 * fft_batch_max_length) normalized as normalize_elements_reference
+// normalizes one array, in the form digit_mode selects: with the steps on
+// the total carry (total_carry.hpp) where every entry is whole and at most
+// 2^50 in magnitude and no lane's entry 0 is -0, else lane by lane with
+// normalize_elements_reference itself.
 void fft_batch_normalize(int lanes, double* a, int count);
 
 // The same for the batch arrays a[0..arrays-1] (count entries each, no two
-// overlapping), faster than one after the other. within: the caller knows
-// every entry to be whole and below 2^50 in magnitude, and no lane's entry
-// 0 to be -0 (the outputs of products that reported within), which spares
-// the check for the quicker steps.
+// overlapping), their carry chains interleaved. within: the caller knows
+// every entry to be whole and at most 2^50 in magnitude, and no lane's
+// entry 0 to be -0 (the outputs of products that reported within), which
+// spares the check.
 void fft_batch_normalize_each(int lanes, double* const* a, int arrays, int count, bool within);
 
 // c = a + b entry by entry over a batch array of count entries (c may be a

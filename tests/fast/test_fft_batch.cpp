@@ -3,8 +3,9 @@
 // same operand in every lane) or from a batch array, must give the
 // reference's rounded coefficients, normalized elements and rounding error,
 // on every instruction path, at every length a batch takes, in both digit
-// forms. The lane-wise normalization is checked against the reference
-// normalization on its own, including carries that run the whole array.
+// forms. The normalization of the lanes is checked against the reference
+// normalization on its own, including carries that run the whole array
+// and batches that go lane by lane to the reference.
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
 #include "fast/batch.hpp"
