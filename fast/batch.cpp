@@ -226,93 +226,20 @@ template <class V>
     }
 }
 
-// Three consecutive passes at once, (a, b), (a/2, 2b) and (a/4, 4b),
-// a >= 4, e = a/4. For group i of the first pass and j < e, its butterflies
-// at j + {0, 1, 2, 3} * e read entries 2a*i + j + c*e, c = 0 .. 7 (the
-// pairs c, c + 4); the second pass's groups i and i + b take their
-// differences and sums (pairs c, c + 2), and the third pass's groups i,
-// i + b, i + 2b and i + 3b what those leave (pairs c, c + 1), writing
-// entries e*i + j + k*(n/8), k = 0 .. 7: the differences of the four groups
-// at k = 0 .. 3, their sums at k = 4 .. 7. Each butterfly keeps its own
-// twiddle and its operands; only three passes' loads and stores become one.
-template <class V>
-[[gnu::always_inline]] inline void radix8_pass(const double* xr, const double* xi, double* yr,
-                                               double* yi, int n, int a, int b,
-                                               const transform_tables& t)
-{
-    constexpr int L = lanes_of<V>;
-    const int e = a / 4;
-    const int eighth = n / 8;
-    for (int i = 0; i < b; ++i) {
-        const int w1 = a * (i + 1) - 1;
-        const int w2 = 2 * e * (i + 1) - 1;
-        const int w3 = 2 * e * (i + b + 1) - 1;
-        V w1r, w1i, w2r, w2i, w3r, w3i;
-        twiddle_in_lanes(t, w1, w1r, w1i);
-        twiddle_in_lanes(t, w2, w2r, w2i);
-        twiddle_in_lanes(t, w3, w3r, w3i);
-        V ur[4], ui[4];  // third pass: groups i, i + b, i + 2b, i + 3b
-        for (int g = 0; g < 4; ++g) {
-            twiddle_in_lanes(t, e * (i + g * b + 1) - 1, ur[g], ui[g]);
-        }
-        for (int j = 0; j < e; ++j) {
-            const int in = 2 * a * i + j;
-            V x_r[8], x_i[8];
-            for (int c = 0; c < 8; ++c) {
-                x_r[c] = load_vec<V>(xr + (in + c * e) * L);
-                x_i[c] = load_vec<V>(xi + (in + c * e) * L);
-            }
-            V dr[4], di[4], sr[4], si[4];
-            for (int c = 0; c < 4; ++c) {
-                butterfly(x_r[c], x_i[c], x_r[c + 4], x_i[c + 4], w1r, w1i, dr[c], di[c], sr[c],
-                          si[c]);
-            }
-            // Second pass: group i on the differences, i + b on the sums.
-            V pr[8], pi[8];  // by third-pass group g: lower 2g, upper 2g + 1
-            butterfly(dr[0], di[0], dr[2], di[2], w2r, w2i, pr[0], pi[0], pr[4], pi[4]);
-            butterfly(dr[1], di[1], dr[3], di[3], w2r, w2i, pr[1], pi[1], pr[5], pi[5]);
-            butterfly(sr[0], si[0], sr[2], si[2], w3r, w3i, pr[2], pi[2], pr[6], pi[6]);
-            butterfly(sr[1], si[1], sr[3], si[3], w3r, w3i, pr[3], pi[3], pr[7], pi[7]);
-            const int out = e * i + j;
-            for (int g = 0; g < 4; ++g) {
-                V lr, li, hr, hi;
-                butterfly(pr[2 * g], pi[2 * g], pr[2 * g + 1], pi[2 * g + 1], ur[g], ui[g], lr, li,
-                          hr, hi);
-                store_vec(yr + (out + g * eighth) * L, lr);
-                store_vec(yi + (out + g * eighth) * L, li);
-                store_vec(yr + (out + (g + 4) * eighth) * L, hr);
-                store_vec(yi + (out + (g + 4) * eighth) * L, hi);
-            }
-        }
-    }
-}
-
 // How many passes the next step of a transform does, with `left` passes
-// to go: eight lanes take three at a time while more than four are left or
-// exactly three (with 32 registers the eight entries and seven twiddles of
-// a radix-8 step stay in them), else two; a single pass only where one is
-// left at the start (n = 2). Four lanes take two at a time, one first
-// where the count is odd.
-template <class V>
+// to go: two at a time, one first where the count is odd.
 int step_passes(int left)
 {
-    if (lanes_of<V> == 8) {
-        if (left == 3 || left >= 5) {
-            return 3;
-        }
-        return left >= 2 ? 2 : 1;
-    }
     return left % 2 != 0 ? 1 : 2;
 }
 
 // The steps of a length-n transform.
-template <class V>
 int step_count(int n)
 {
     int left = std::countr_zero(static_cast<unsigned>(n));
     int steps = 0;
     while (left > 0) {
-        left -= step_passes<V>(left);
+        left -= step_passes(left);
         ++steps;
     }
     return steps;
@@ -327,17 +254,15 @@ template <class V>
                                           const transform_tables& t)
 {
     constexpr int L = lanes_of<V>;
-    const int steps = step_count<V>(n);
+    const int steps = step_count(n);
     int left = std::countr_zero(static_cast<unsigned>(n));
     int a = n / 2;
     int b = 1;
     double* src = steps % 2 == 0 ? to : spare;
     for (int s = 0; s < steps; ++s) {
         double* const dst = src == to ? spare : to;
-        const int step = step_passes<V>(left);
-        if (step == 3) {
-            radix8_pass<V>(src, src + n * L, dst, dst + n * L, n, a, b, t);
-        } else if (step == 2) {
+        const int step = step_passes(left);
+        if (step == 2) {
             radix4_pass<V>(src, src + n * L, dst, dst + n * L, n, a, b, t);
         } else {
             radix2_pass<V>(src, src + n * L, dst, dst + n * L, n, a, b, t);
@@ -350,10 +275,9 @@ template <class V>
 }
 
 // The buffer the input of passes<V>(to, spare, n, ...) goes in.
-template <class V>
 double* first_buffer(double* to, double* spare, int n)
 {
-    return step_count<V>(n) % 2 == 0 ? to : spare;
+    return step_count(n) % 2 == 0 ? to : spare;
 }
 
 // The elements of the L lanes' operands a + k * stride: entry j alone, or
@@ -418,7 +342,7 @@ template <class V, class Elements>
 {
     constexpr int L = lanes_of<V>;
     const transform_tables t = tables_of(forward_tables, n);
-    double* const first = first_buffer<V>(dst, scratch, n);
+    double* const first = first_buffer(dst, scratch, n);
     const V zero = broadcast<V>(0.0);
     const auto weigh = [&](int j, V xr) {
         const V xi = zero;
@@ -494,7 +418,7 @@ template <class V>
 {
     constexpr int L = lanes_of<V>;
     const transform_tables t = tables_of(inverse_tables, n);
-    double* const first = first_buffer<V>(scratch, out, n);
+    double* const first = first_buffer(scratch, out, n);
     for (int j = 0; j < n; ++j) {
         const V xr = load_vec<V>(x + j * L);
         const V xi = load_vec<V>(x + (n + j) * L);
