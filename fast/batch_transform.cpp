@@ -1,15 +1,18 @@
 #include "fast/batch.hpp"
 
 #include "bignum/long_number.hpp"
+#include "fast/batch_path.hpp"
 #include "fast/butterfly.hpp"
-#include "fast/fft_fast.hpp"
 #include "fast/simd_lanes.hpp"
 #include "fast/total_carry.hpp"
 
 #include <bit>
 #include <cmath>
-#include <cstdint>
 
+// The batches' transforms and products (batch.hpp): their tables, the
+// passes, the forward transform, the product with its rounding, and the
+// sum and the scatter of batch arrays.
+//
 // Each lane runs the reference's product: weights e^(i (n-1-j) u) times the
 // real operand, log2 n radix-2 passes with the reference's table entries,
 // the pointwise product, the inverse passes, the division by n, the
@@ -22,21 +25,18 @@
 
 namespace {
 
-constexpr int max_length = fft_batch_max_length;
-// Normalizations interleaved at most: four carry chains hide the latency
-// of one; more would only crowd the registers.
-constexpr int max_interleaved = 4;
-static_assert(std::has_single_bit(static_cast<unsigned>(max_length)));
-constexpr int max_level = std::countr_zero(static_cast<unsigned>(max_length));
+constexpr int longest_transform = fft_batch_max_length;
+static_assert(std::has_single_bit(static_cast<unsigned>(longest_transform)));
+constexpr int max_level = std::countr_zero(static_cast<unsigned>(longest_transform));
 
-// The reference's tables of every length up to max_length, computed with
-// its expressions. Twiddles of a length-n transform (h = n/2 entries) at
-// offset h, weights of length n at offset n; forward and inverse apart.
+// The reference's tables of every length up to longest_transform, computed
+// with its expressions. Twiddles of a length-n transform (h = n/2 entries)
+// at offset h, weights of length n at offset n; forward and inverse apart.
 struct direction_tables {
-    double twiddle_re[max_length];
-    double twiddle_im[max_length];
-    double weight_re[2 * max_length];
-    double weight_im[2 * max_length];
+    double twiddle_re[longest_transform];
+    double twiddle_im[longest_transform];
+    double weight_re[2 * longest_transform];
+    double weight_im[2 * longest_transform];
 };
 direction_tables forward_tables;
 direction_tables inverse_tables;
@@ -451,120 +451,6 @@ template <class V>
     return error;
 }
 
-// Whether the entries of the batch arrays a[0..arrays-1] lie in the domain
-// of the steps on the total carry: every entry whole and at most
-// total_carry_limit in magnitude, and no lane's entry 0 -0. The largest
-// magnitude is kept as the largest bit pattern (for doubles >= 0 the
-// patterns grow with the values, and a NaN's lies above them all) and
-// wholeness as the bits in which a magnitude and the magnitude rounded to
-// a whole number differ: no comparison's mask is kept, which GCC 12 builds
-// one lane at a time for eight lanes.
-template <class V>
-[[gnu::always_inline]] inline bool total_carry_applies(double* const* a, int arrays, int count)
-{
-    constexpr int L = lanes_of<V>;
-    using M = mask_of<V>;
-    const V big = broadcast<V>(4503599627370496.0);  // 2^52
-    M largest{};
-    M fraction{};
-    for (int k = 0; k < arrays; ++k) {
-        for (int i = 0; i < count; ++i) {
-            const V m = abs_lanes(load_vec<V>(a[k] + i * L));
-            const M bits = std::bit_cast<M>(m);
-            largest = bits > largest ? bits : largest;
-            fraction |= std::bit_cast<M>((m + big) - big) ^ bits;
-        }
-    }
-    bool applies = true;
-    for (int lane = 0; lane < L; ++lane) {
-        applies = applies && largest[lane] <= std::bit_cast<long long>(total_carry_limit) &&
-                  fraction[lane] == 0;
-    }
-    for (int k = 0; k < arrays && applies; ++k) {
-        for (int lane = 0; lane < L; ++lane) {
-            applies = applies && !(a[k][lane] == 0.0 && std::signbit(a[k][lane]));
-        }
-    }
-    return applies;
-}
-
-// normalize_elements_reference on every lane of the K arrays a[0..K-1] in
-// the domain of the steps on the total carry, their steps interleaved.
-template <carry_rounding mode, class V, int K>
-[[gnu::always_inline]] inline void normalize_total_k(double* const* a, int count,
-                                                     const total_carry_constants<V>& c)
-{
-    constexpr int L = lanes_of<V>;
-    V carry[K];
-    for (V& k : carry) {
-        k = broadcast<V>(0.0);
-    }
-    for (int i = count - 1; i >= 1; --i) {
-        for (int k = 0; k < K; ++k) {
-            store_vec(a[k] + i * L, total_carry_step<mode>(load_vec<V>(a[k] + i * L), carry[k], c));
-        }
-    }
-    for (int k = 0; k < K; ++k) {
-        store_vec(a[k], load_vec<V>(a[k]) + carry[k]);
-    }
-}
-
-template <carry_rounding mode, class V>
-[[gnu::always_inline]] inline void normalize_total(double* const* a, int arrays, int count)
-{
-    const total_carry_constants<V> c =
-        make_total_carry_constants<V>(element_radix, mode, broadcast<V>);
-    for (; arrays >= max_interleaved; arrays -= max_interleaved, a += max_interleaved) {
-        normalize_total_k<mode, V, max_interleaved>(a, count, c);
-    }
-    switch (arrays) {
-    case 3: normalize_total_k<mode, V, 3>(a, count, c); break;
-    case 2: normalize_total_k<mode, V, 2>(a, count, c); break;
-    case 1: normalize_total_k<mode, V, 1>(a, count, c); break;
-    default: break;
-    }
-}
-
-// Every lane of the batch arrays a[0..arrays-1] through
-// normalize_elements_reference: copied out to a scratch of its own,
-// normalized there and copied back. For batches outside the domain of the
-// steps on the total carry, which no run meets.
-template <class V>
-[[gnu::always_inline]] inline void normalize_by_reference(double* const* a, int arrays, int count)
-{
-    constexpr int L = lanes_of<V>;
-    double lane[2 * fft_batch_max_length];
-    for (int k = 0; k < arrays; ++k) {
-        for (int j = 0; j < L; ++j) {
-            for (int i = 0; i < count; ++i) {
-                lane[i] = a[k][i * L + j];
-            }
-            normalize_elements_reference(lane, count);
-            for (int i = 0; i < count; ++i) {
-                a[k][i * L + j] = lane[i];
-            }
-        }
-    }
-}
-
-template <class V>
-[[gnu::always_inline]] inline void normalize(double* const* a, int arrays, int count, bool within)
-{
-    if (count <= 1) {
-        return;
-    }
-    if (!total_carry_radix(element_radix) ||
-        !(within || total_carry_applies<V>(a, arrays, count))) {
-        normalize_by_reference<V>(a, arrays, count);
-    } else if (digit_mode >= 0) {
-        normalize_total<carry_rounding::down, V>(a, arrays, count);
-    } else if (std::fmod(element_radix, 2.0) != 0.0) {
-        normalize_total<carry_rounding::nearest_odd, V>(a, arrays, count);
-    } else {
-        normalize_total<carry_rounding::nearest_even, V>(a, arrays, count);
-    }
-}
-
 template <class V>
 [[gnu::always_inline]] inline void add(const double* a, const double* b, double* c, int count)
 {
@@ -679,52 +565,24 @@ double product_portable(const double* x, const double* y, int n, double* out, do
     scatter_eight(a, count, dst, stride);
 }
 
-template <class V>
-[[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void normalize_avx512(double* const* a,
-                                                                        int arrays, int count,
-                                                                        bool within)
-{
-    normalize<V>(a, arrays, count, within);
-}
-
-[[gnu::target("avx2")]] void normalize_avx2(double* const* a, int arrays, int count, bool within)
-{
-    normalize<vec4>(a, arrays, count, within);
-}
-
-void normalize_portable(double* const* a, int arrays, int count, bool within)
-{
-    normalize<vec4>(a, arrays, count, within);
-}
-
-bool wide()
-{
-    return fft_fast_path_in_use() == fft_fast_path::avx512;
-}
-
-bool avx2()
-{
-    return fft_fast_path_in_use() == fft_fast_path::avx2;
-}
-
 }  // namespace
 
 int fft_batch_lanes(int n)
 {
-    return wide() && n <= fft_batch_eight_lane_max_length ? 8 : 4;
+    return batch_on_avx512() && n <= fft_batch_eight_lane_max_length ? 8 : 4;
 }
 
 void fft_batch_forward(int lanes, const double* a, int stride, int n, double* dst,
                        double* scratch)
 {
     build_tables(n);
-    if (wide()) {
+    if (batch_on_avx512()) {
         if (lanes == 8) {
             forward_avx512<vec8>(a, stride, n, dst, scratch);
         } else {
             forward_avx512<vec4>(a, stride, n, dst, scratch);
         }
-    } else if (avx2()) {
+    } else if (batch_on_avx2()) {
         forward_avx2(a, stride, n, dst, scratch);
     } else {
         forward_portable(a, stride, n, dst, scratch);
@@ -734,13 +592,13 @@ void fft_batch_forward(int lanes, const double* a, int stride, int n, double* ds
 void fft_batch_forward_batch(int lanes, const double* a, int n, double* dst, double* scratch)
 {
     build_tables(n);
-    if (wide()) {
+    if (batch_on_avx512()) {
         if (lanes == 8) {
             forward_batch_avx512<vec8>(a, n, dst, scratch);
         } else {
             forward_batch_avx512<vec4>(a, n, dst, scratch);
         }
-    } else if (avx2()) {
+    } else if (batch_on_avx2()) {
         forward_batch_avx2(a, n, dst, scratch);
     } else {
         forward_batch_portable(a, n, dst, scratch);
@@ -751,34 +609,14 @@ double fft_batch_product(int lanes, const double* x, const double* y, int n, dou
                          double* scratch, bool& within)
 {
     build_tables(n);
-    if (wide()) {
+    if (batch_on_avx512()) {
         return lanes == 8 ? product_avx512<vec8>(x, y, n, out, scratch, within)
                           : product_avx512<vec4>(x, y, n, out, scratch, within);
     }
-    if (avx2()) {
+    if (batch_on_avx2()) {
         return product_avx2(x, y, n, out, scratch, within);
     }
     return product_portable(x, y, n, out, scratch, within);
-}
-
-void fft_batch_normalize(int lanes, double* a, int count)
-{
-    fft_batch_normalize_each(lanes, &a, 1, count, false);
-}
-
-void fft_batch_normalize_each(int lanes, double* const* a, int arrays, int count, bool within)
-{
-    if (wide()) {
-        if (lanes == 8) {
-            normalize_avx512<vec8>(a, arrays, count, within);
-        } else {
-            normalize_avx512<vec4>(a, arrays, count, within);
-        }
-    } else if (avx2()) {
-        normalize_avx2(a, arrays, count, within);
-    } else {
-        normalize_portable(a, arrays, count, within);
-    }
 }
 
 void fft_batch_add(int lanes, const double* a, const double* b, double* c, int count)
