@@ -132,7 +132,8 @@ template <class V>
 }
 
 template <class V>
-[[gnu::always_inline]] inline void normalize(double* const* a, int arrays, int count, bool within)
+[[gnu::always_inline]] inline void normalize_lanes(double* const* a, int arrays, int count,
+                                                   bool within)
 {
     if (count <= 1) {
         return;
@@ -154,17 +155,17 @@ template <class V>
                                                                         int arrays, int count,
                                                                         bool within)
 {
-    normalize<V>(a, arrays, count, within);
+    normalize_lanes<V>(a, arrays, count, within);
 }
 
 [[gnu::target("avx2")]] void normalize_avx2(double* const* a, int arrays, int count, bool within)
 {
-    normalize<vec4>(a, arrays, count, within);
+    normalize_lanes<vec4>(a, arrays, count, within);
 }
 
 void normalize_portable(double* const* a, int arrays, int count, bool within)
 {
-    normalize<vec4>(a, arrays, count, within);
+    normalize_lanes<vec4>(a, arrays, count, within);
 }
 
 }  // namespace

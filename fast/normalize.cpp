@@ -477,7 +477,9 @@ template <class V, void (*blocks_path)(double*, int, const radix_facts&)>
     } else if (all_within<V>(a, 0, count - 1, f.quick_limit)) {
         switch (rounding_now(f)) {
         case carry_rounding::down: quick_steps<carry_rounding::down>(a, count, f); break;
-        case carry_rounding::nearest_odd: quick_steps<carry_rounding::nearest_odd>(a, count, f); break;
+        case carry_rounding::nearest_odd:
+            quick_steps<carry_rounding::nearest_odd>(a, count, f);
+            break;
         case carry_rounding::nearest_even:
             quick_steps<carry_rounding::nearest_even>(a, count, f);
             break;

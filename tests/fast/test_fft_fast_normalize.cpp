@@ -273,21 +273,19 @@ TEST_F(FastNormalize, ValuesOutsideTheDomainGoToTheReference)
             use_digits(radix, balanced);
             const Entries base = product_like(count, rng);
             const Entries short_base = product_like(short_count, rng);
+            const auto check = [&](const Entries& array, int place, double odd) {
+                Entries in = array;
+                in[static_cast<std::size_t>(place)] = odd;
+                EXPECT_EQ(difference(in), "") << "R = " << radix
+                                              << (balanced ? " balanced" : " standard") << ", count "
+                                              << in.size() << ", a[" << place << "] = " << exact(odd);
+            };
             for (const double odd : odd_values) {
                 for (const int place : places) {
-                    Entries in = base;
-                    in[static_cast<std::size_t>(place)] = odd;
-                    const std::string diff = difference(in);
-                    EXPECT_TRUE(diff.empty()) << "R = " << radix << (balanced ? " balanced" : " standard")
-                                              << ", a[" << place << "] = " << exact(odd) << ": " << diff;
+                    check(base, place, odd);
                 }
                 for (const int place : short_places) {
-                    Entries in = short_base;
-                    in[static_cast<std::size_t>(place)] = odd;
-                    const std::string diff = difference(in);
-                    EXPECT_TRUE(diff.empty()) << "R = " << radix << (balanced ? " balanced" : " standard")
-                                              << ", short, a[" << place << "] = " << exact(odd) << ": "
-                                              << diff;
+                    check(short_base, place, odd);
                 }
             }
         }
