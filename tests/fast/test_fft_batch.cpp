@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <string>
@@ -298,28 +300,47 @@ TEST_P(FftBatchTest, NormalizationIsTheReferences)
     }
 }
 
-// Entries all small, but entry 0 of one lane -0 with a small negative
-// entry below it: the reference keeps the -0 (-0 + trunc(-1/R) is -0), so
-// the lanes must not take the steps on the total carry, which would end
-// with -0 + 0 = +0. Each lane in turn, both forms.
-TEST_P(FftBatchTest, NegativeZeroOnTopKeepsItsSign)
+// Entries all small but one, in one lane, outside the domain of the steps
+// on the total carry: entry 0 -0 with a small negative entry below it (the
+// reference keeps the -0, as -0 + trunc(-1/R) is -0, where the steps on the
+// total carry would end with -0 + 0 = +0), a fraction, an entry just past
+// 2^50, a NaN, an infinity. The batch goes lane by lane to the reference
+// and every lane must come out with its bits; each lane in turn, both
+// forms, an even and an odd radix.
+TEST_P(FftBatchTest, BatchesOutsideTheDomainGoToTheReference)
 {
+    struct odd_case {
+        const char* label;
+        int entry;
+        double value;
+    };
+    const odd_case cases[] = {
+        {"-0 on top", 0, -0.0},
+        {"a fraction", 3, 2.5},
+        {"past 2^50", 4, 1125899906842625.0},
+        {"NaN", 2, std::numeric_limits<double>::quiet_NaN()},
+        {"infinity", 5, -std::numeric_limits<double>::infinity()},
+    };
     const int count = 6;
-    for (const bool balanced : {true, false}) {
-        element_radix = 100000.0;
-        digit_mode = balanced ? -1 : 1;
-        for (int zero_lane = 0; zero_lane < lanes; ++zero_lane) {
-            std::vector<double> a(static_cast<std::size_t>(count) * lanes, 3.0);
-            a[zero_lane] = -0.0;
-            a[lanes + zero_lane] = -1.0;
-            std::vector<double> got = a;
-            fft_batch_normalize(lanes, got.data(), count);
-            for (int k = 0; k < lanes; ++k) {
-                std::vector<double> want = lane_of(a, lanes, count, k);
-                normalize_elements_reference(want.data(), count);
-                EXPECT_EQ(first_difference(lane_of(got, lanes, count, k), want), "")
-                    << (balanced ? "balanced" : "standard") << ", -0 in lane " << zero_lane
-                    << ", lane " << k;
+    for (const double radix : {100000.0, 19683.0}) {
+        for (const bool balanced : {true, false}) {
+            element_radix = radix;
+            digit_mode = balanced ? -1 : 1;
+            for (const odd_case& c : cases) {
+                for (int odd_lane = 0; odd_lane < lanes; ++odd_lane) {
+                    std::vector<double> a(static_cast<std::size_t>(count) * lanes, 3.0);
+                    a[lanes + odd_lane] = -1.0;
+                    a[static_cast<std::size_t>(c.entry) * lanes + odd_lane] = c.value;
+                    std::vector<double> got = a;
+                    fft_batch_normalize(lanes, got.data(), count);
+                    for (int k = 0; k < lanes; ++k) {
+                        std::vector<double> want = lane_of(a, lanes, count, k);
+                        normalize_elements_reference(want.data(), count);
+                        EXPECT_EQ(first_difference(lane_of(got, lanes, count, k), want), "")
+                            << "R = " << radix << (balanced ? " balanced, " : " standard, ")
+                            << c.label << " in lane " << odd_lane << ", lane " << k;
+                    }
+                }
             }
         }
     }
