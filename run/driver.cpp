@@ -43,9 +43,15 @@ int drm_step_count(int base, int x, int digits_per_element, int element_count, i
     return static_cast<int>((((digits_per_element * 2.0) * element_count) * lambda) / fmt_size + 1.0);
 }
 
+int guard_count(int n, int element_count)
+{
+    const int past = n - 1 - element_count;
+    return past < 0 ? 0 : min_int(past, guard_elements);
+}
+
 int working_length(int fmt_size, int element_count)
 {
-    return fmt_size >= element_count + 1 + guard_elements ? fmt_size : 2 * fmt_size;
+    return guard_count(fmt_size, element_count) >= 1 ? fmt_size : 2 * fmt_size;
 }
 
 double pi_error_bound(int formula_index, int n, int element_count, const int* steps)
@@ -64,8 +70,9 @@ double pi_error_bound(int formula_index, int n, int element_count, const int* st
     // 1/((2K+1) x^(2K+1)) for K = steps * n/4 terms summed. Twice the sum
     // leaves room for what the estimate rounds away.
     const double radix = element_radix;
-    const double guard_unit_in_u = std::pow(radix, n - 1 - element_count - guard_elements);
-    const double guard_exponent = element_count + guard_elements;
+    const int guards = guard_count(n, element_count);
+    const double guard_unit_in_u = std::pow(radix, n - 1 - element_count - guards);
+    const double guard_exponent = element_count + guards;
     double bound = 0.0;
     for (int i = 0; i < formula_term_count[formula_index]; ++i) {
         const double c = std::fabs(static_cast<double>(formula_table[formula_index][i][0]));
@@ -81,14 +88,57 @@ double pi_error_bound(int formula_index, int n, int element_count, const int* st
     return bound + 1.0;
 }
 
-bool listing_is_certain(const double* sum, int element_count, double error_bound)
+bool listing_is_certain(const double* sum, int element_count, int guards, double error_bound)
 {
-    // Fractional elements L+1 and L+2 are elements L+2 and L+3 of sum; the
-    // elements below them add less than one unit of the second.
+    // Fractional elements L+1 (and L+2) are elements L+2 (and L+3) of sum;
+    // the elements below them add less than one unit of the last.
     const double radix = element_radix;
-    const double g = sum[element_count + 2] * radix + sum[element_count + 3];
+    double g = 0.0;
+    double range = 1.0;
+    for (int i = 0; i < guards; ++i) {
+        g = g * radix + sum[element_count + 2 + i];
+        range *= radix;
+    }
     const double e = error_bound + 1.0;
-    return g >= e && g <= radix * radix - 1.0 - e;
+    return g >= e && g <= range - 1.0 - e;
+}
+
+double compute_pi(int formula_index, int base, int digits_per_element, int element_count, int fmt_size, int* n)
+{
+    // The first attempt sums the series as far as the printed elements ask;
+    // a longer working length also carries the series through the guard.
+    int length = working_length(fmt_size, element_count);
+    int series_count = length == fmt_size ? element_count : element_count + guard_elements;
+    int steps[formula_slots] = {};
+    double rounding_error = 0.0;
+    for (;;) {
+        digit_mode = -1;
+        rounding_error = max2(rounding_error,
+                              sum_formula(formula_index, base, digits_per_element, series_count, length, steps));
+        digit_mode = 1;
+        normalize_elements(pi_sum + 1, length);
+        if (rounding_error >= trusted_rounding_error) {
+            char message[96];
+            char error_text[32];
+            format_scientific(rounding_error, error_text, sizeof error_text);
+            std::snprintf(message, sizeof message, "rounding error %s too large to trust the digits", error_text);
+            error_stop(message);
+        }
+        const double bound = pi_error_bound(formula_index, length, element_count, steps);
+        if (listing_is_certain(pi_sum, element_count, guard_count(length, element_count), bound)) {
+            break;
+        }
+        // The series or the guard cannot prove the last digits: sum again
+        // with twice the working length and the series through the guard,
+        // which settles it but for a vanishing chance.
+        if (2 * length > max_working_length) {
+            error_stop("the last digits could not be verified");
+        }
+        length = 2 * length;
+        series_count = element_count + guard_elements;
+    }
+    *n = length;
+    return rounding_error;
 }
 
 int run_pi_drm()
@@ -103,37 +153,8 @@ int run_pi_drm()
                                         &digits_per_element, &base, &digit_offset);
 
     const int t0 = clock_ms();
-
-    // The first attempt sums the series as far as the printed elements ask;
-    // a longer working length also carries the series through the guard.
-    int n = working_length(fmt_size, element_count);
-    int series_count = n == fmt_size ? element_count : element_count + guard_elements;
-    int steps[formula_slots] = {};
-    double rounding_error = 0.0;
-    for (;;) {
-        digit_mode = -1;
-        rounding_error = sum_formula(formula_index, base, digits_per_element, series_count, n, steps);
-        digit_mode = 1;
-        normalize_elements(pi_sum + 1, n);
-        if (rounding_error >= trusted_rounding_error) {
-            char message[96];
-            char error_text[32];
-            format_scientific(rounding_error, error_text, sizeof error_text);
-            std::snprintf(message, sizeof message, "rounding error %s too large to trust the digits", error_text);
-            error_stop(message);
-        }
-        if (listing_is_certain(pi_sum, element_count, pi_error_bound(formula_index, n, element_count, steps))) {
-            break;
-        }
-        // The guard elements lie too close to a carry: sum again with twice
-        // the working length, which settles it but for a vanishing chance.
-        if (2 * n > max_working_length) {
-            error_stop("the last digits could not be verified");
-        }
-        n = 2 * n;
-        series_count = element_count + guard_elements;
-    }
-
+    int n = 0;
+    const double rounding_error = compute_pi(formula_index, base, digits_per_element, element_count, fmt_size, &n);
     write_report(pi_sum, element_count, digits_per_element, base, digit_offset, t0, rounding_error);
     close_report();
     return 0;

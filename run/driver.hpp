@@ -16,9 +16,11 @@ inline constexpr int formula_table[formula_count][formula_slots][2] = {
 };
 inline constexpr int formula_term_count[formula_count] = {2, 3, 3, 4, 4};
 
-// Elements that the sum must hold past the last printed one: the last
-// element computed carries the truncation errors of the arithmetic, and the
-// one before it must show that they cannot reach the printed digits.
+// Elements past the last printed one that prove the listing, where the
+// working length leaves room for them: the last element computed carries
+// the truncation errors of the arithmetic, and the guard elements, read as
+// one integer, must lie farther than their bound from both ends of their
+// range. One guard element often does; two nearly always.
 inline constexpr int guard_elements = 2;
 
 // The largest FFT rounding error under which the products are trusted: a
@@ -31,30 +33,47 @@ inline constexpr double trusted_rounding_error = 0.25;
 // weighs less than R^(-L): trunc(((r * 2.0 * L) * (ln B / ln x)) / n + 1.0).
 int drm_step_count(int base, int x, int digits_per_element, int element_count, int fmt_size);
 
-// The working length of a run: fmt_size while it leaves guard_elements past
-// the L printed fractional elements of pi (whose element 1 is the integer
-// 3), twice fmt_size otherwise.
+// The guard elements of a sum over working length n past the L printed
+// fractional elements of pi (whose element 1 is the integer 3): n - 1 - L,
+// at most guard_elements, none when n <= L + 1.
+int guard_count(int n, int element_count);
+
+// The working length of a run's first attempt: fmt_size while it leaves at
+// least one guard element past the listing, twice fmt_size otherwise.
 int working_length(int fmt_size, int element_count);
 
 // A bound on |pi_sum - pi| after summing formula formula_index at working
-// length n with the given step counts, in units of fractional element
-// L + guard_elements (R^(-L-2)): the truncations of every long operation
-// and the terms of each series left out. Needs n >= L + 1 + guard_elements.
+// length n with the given step counts, in units of the last guard element,
+// fractional element L + guard_count(n, L): the truncations of every long
+// operation and the terms of each series left out. Needs n >= L + 2.
 double pi_error_bound(int formula_index, int n, int element_count, const int* steps);
 
 // Whether the listing of fractional elements 1..L of `sum` (pi normalized
-// in standard form over n elements, n >= L + 1 + guard_elements) is
-// certainly the truncation of pi: the guard elements past it, read as one
-// integer, keep a distance above error_bound (in units of their last) from
-// both ends of their range, so no error within the bound can carry into or
-// borrow from the printed elements.
-bool listing_is_certain(const double* sum, int element_count, double error_bound);
+// in standard form, with `guards` elements past the listing, 1 or 2) is
+// certainly the truncation of pi: the guard elements, read as one integer,
+// keep a distance above error_bound (in units of their last) from both ends
+// of their range, so no error within the bound can carry into or borrow
+// from the printed elements.
+bool listing_is_certain(const double* sum, int element_count, int guards, double error_bound);
 
 // Sums formula formula_index into pi_sum at working length n (digit_mode
 // balanced), each series long enough for series_count elements, with one
 // progress line per term on the console. Leaves each term's step count in
 // steps and returns the largest rounding error of the products.
 double sum_formula(int formula_index, int base, int digits_per_element, int series_count, int n, int* steps);
+
+// Sums formula formula_index into pi_sum until its listing of L elements
+// is proved, with one progress line per term and attempt on the console.
+// The first attempt runs at working_length(fmt_size, L) and, at fmt_size,
+// sums each series as far as the L printed elements ask (the step counts
+// of drm_step_count at fmt_size); a longer length sums it through the
+// guard elements. An attempt whose guard cannot be proved is summed again
+// at twice its length. Leaves pi_sum in standard form over the last
+// attempt's length, that length in *n, and returns the largest rounding
+// error of every product of every attempt. Ends the run with an Error Stop
+// line when the products cannot be trusted, or when the next length would
+// pass max_working_length.
+double compute_pi(int formula_index, int base, int digits_per_element, int element_count, int fmt_size, int* n);
 
 // The whole run: dialogue, the formula's arctangents with a progress line
 // each, the check of the digits, the report. Returns the exit status, 0.

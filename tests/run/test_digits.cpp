@@ -79,6 +79,31 @@ INSTANTIATE_TEST_SUITE_P(EveryBase, Digits, testing::ValuesIn(digit_cases()),
                                     std::to_string(param_info.param.id) + "_N" + std::to_string(param_info.param.n);
                          });
 
+// Requests of L = 2^k - 2 elements, which leave a single element past the
+// listing at fmt_size = 2^k: every fourth base, both alphabets in turn,
+// the formulas taken in turn, between 1000 and 4000 digits.
+std::vector<DigitCase> one_guard_cases()
+{
+    std::vector<DigitCase> cases;
+    int index = 0;
+    for (int base = 3; base <= 62; base += 4, ++index) {
+        const int r = static_cast<int>(5.7 / std::log10(static_cast<double>(base)));
+        int fmt_size = 8;
+        while ((2 * fmt_size - 2) * r <= 4000) {
+            fmt_size *= 2;
+        }
+        const int alphabet = base <= 52 ? index % 2 : 0;
+        cases.push_back({base, alphabet, index % 5 + 1, (fmt_size - 2) * r - index % r});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(OneGuardElement, Digits, testing::ValuesIn(one_guard_cases()),
+                         [](const testing::TestParamInfo<DigitCase>& param_info) {
+                             return "Base" + std::to_string(param_info.param.base) + "_Id" +
+                                    std::to_string(param_info.param.id) + "_N" + std::to_string(param_info.param.n);
+                         });
+
 // The five formulas sum different series to the same pi; with a guard
 // element their listings (from "  Pi = 3." on) agree byte for byte.
 TEST(Digits, FiveFormulasOneListing)

@@ -1,6 +1,8 @@
 // The driver's progress: one line per formula term with its DRM step count,
-// and the step counts of the largest requests.
+// the step counts of the largest requests, and of requests whose working
+// length leaves a single element past the listing.
 #include "run/driver.hpp"
+#include "support/pi_reference.hpp"
 #include "support/run_program.hpp"
 
 #include <gtest/gtest.h>
@@ -64,6 +66,47 @@ TEST(Progress, StepCountsOfEveryFormula)
         const std::string header = "  ID=" + std::to_string(c.id) + ",  Pi Decimal=" + std::to_string(c.n) +
                                    ",  " + c.header + "  Base=10,  Digit-Number of a Elements=5 \n";
         expect_progress(run.console, header, c.terms);
+        remove_folder(run.folder);
+    }
+}
+
+// Requests of L = fmt_size - 2 elements, which leave one element past the
+// listing: the run sums at fmt_size with the step counts of the formula
+// there, and lists pi's digits. Where that single guard element cannot
+// prove the last digits (base 30, L = 126, any formula; base 48, L = 1022,
+// formula 2) the run sums again at twice fmt_size, with the series carried
+// through two guard elements, and shows the progress lines of both
+// attempts.
+TEST(Progress, OneElementPastTheListingSumsAtFmtSize)
+{
+    const struct {
+        int base;
+        int r;
+        int id;
+        int n;
+        int fmt_size;
+        std::vector<Term> terms;
+    } cases[] = {
+        {10, 5, 1, 5110, 1024, {{5, 15}, {239, 5}}},
+        {10, 5, 5, 5110, 1024, {{49, 6}, {57, 6}, {239, 5}, {110443, 2}}},
+        {13, 5, 3, 630, 128, {{10, 11}, {239, 5}, {515, 5}}},
+        {30, 3, 1, 378, 128, {{5, 13}, {239, 4}, {5, 7}, {239, 2}}},
+        {48, 3, 2, 3066, 1024, {{18, 9}, {57, 6}, {239, 5}, {18, 5}, {57, 3}, {239, 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("base " + std::to_string(c.base) + ", formula " + std::to_string(c.id) + ", N " +
+                     std::to_string(c.n));
+        const ProgramRun run = run_pi_drm(std::to_string(c.base) + " 0 " + std::to_string(c.id) + " " +
+                                          std::to_string(c.n) + "\n");
+        EXPECT_EQ(run.exit_status, 0);
+        const std::string header = "  ID=" + std::to_string(c.id) + ",  Pi Decimal=" + std::to_string(c.n) +
+                                   ",  FMT Size=" + std::to_string(c.fmt_size) + "\n  Base=" +
+                                   std::to_string(c.base) + ",  Digit-Number of a Elements=" +
+                                   std::to_string(c.r) + " \n";
+        expect_progress(run.console, header, c.terms);
+#if HAVE_MPFR
+        EXPECT_TRUE(listing_matches_pi(read_file(run.folder + "/AtanDRM" + std::to_string(c.id) + ".txt"), c.base, 0));
+#endif
         remove_folder(run.folder);
     }
 }
