@@ -72,11 +72,12 @@ int setup_run(int method_family, int nd, int* fmt_size, int* element_count, int*
 
     std::printf("%s \n", family.id_prompt);
     std::printf("%s \n", family.menu_line);
-    const long long id_answer = ask("the ID");
-    const int id = id_answer <= 0 || id_answer > family.id_count ? 1 : static_cast<int>(id_answer);
+    const long long formula_id_answer = ask("the ID");
+    const int formula_id =
+        formula_id_answer <= 0 || formula_id_answer > family.id_count ? 1 : static_cast<int>(formula_id_answer);
 
     std::snprintf(report_file_name, sizeof report_file_name, "%s", family.file_template);
-    report_file_name[file_template_id_position] = static_cast<char>('0' + id);
+    report_file_name[file_template_id_position] = static_cast<char>('0' + formula_id);
     report_file = std::fopen(report_file_name, "w");
     if (report_file == nullptr) {
         char message[64];
@@ -105,12 +106,12 @@ int setup_run(int method_family, int nd, int* fmt_size, int* element_count, int*
 
     std::printf(" ** Pi Computation by %s \n", family.title);
     std::fprintf(report_file, " ** Pi Computation by %s ** \n", family.title);
-    std::printf("  ID=%d,  Pi Decimal=%lld,  FMT Size=%d\n", id, n_digits, size);
-    std::fprintf(report_file, "  ID=%d,  Pi Decimal=%lld,  FMT Size=%d\n", id, n_digits, size);
+    std::printf("  ID=%d,  Pi Decimal=%lld,  FMT Size=%d\n", formula_id, n_digits, size);
+    std::fprintf(report_file, "  ID=%d,  Pi Decimal=%lld,  FMT Size=%d\n", formula_id, n_digits, size);
     std::printf("  Base=%d,  Digit-Number of a Elements=%d \n", b, r);
     std::fprintf(report_file, "  Base=%d,  Digit-Number of a Elements=%d \n", b, r);
 
-    const int formula_index = id - 1;
+    const int formula_index = formula_id - 1;
     if (size > nd) {
         error_stop("N > ND");
     }
