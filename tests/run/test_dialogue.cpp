@@ -436,8 +436,16 @@ private:
     bool lent_ = false;
 };
 
+// The program runs as that user from a copy in a folder anyone may enter:
+// the build folder may lie where only root can reach it (a clone in a
+// folder of mode 0700).
 TEST(Dialogue, FolderWithoutWritePermissionStopsTheRun)
 {
+    const std::string program_folder = make_temp_folder();
+    const std::string program = program_folder + "/pi_drm";
+    ASSERT_TRUE(std::filesystem::copy_file(PI_DRM_PATH, program));
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(program_folder.c_str(), 0755), 0);
     const std::string folder = make_temp_folder();
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
     ProgramRun run;
@@ -445,10 +453,12 @@ TEST(Dialogue, FolderWithoutWritePermissionStopsTheRun)
         const UnprivilegedIdentity identity;
         if (!identity.unprivileged()) {
             remove_folder(folder);
+            remove_folder(program_folder);
             GTEST_SKIP() << "running as root without a way to drop the privilege";
         }
-        run = run_pi_drm_in(folder, "10 0 1 20\n", 10);
+        run = run_program_in(program, folder, "10 0 1 20\n", 10);
     }
+    remove_folder(program_folder);
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exit_status, 1);

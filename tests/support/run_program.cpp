@@ -34,6 +34,12 @@ void remove_folder(const std::string& folder)
 
 ProgramRun run_pi_drm_in(const std::string& folder, const std::string& input, int seconds)
 {
+    return run_program_in(PI_DRM_PATH, folder, input, seconds);
+}
+
+ProgramRun run_program_in(const std::string& program, const std::string& folder, const std::string& input,
+                          int seconds)
+{
     ProgramRun run;
     run.folder = folder;
 
@@ -64,7 +70,7 @@ ProgramRun run_pi_drm_in(const std::string& folder, const std::string& input, in
         if (chdir(folder.c_str()) != 0) {
             _exit(127);
         }
-        execl(PI_DRM_PATH, PI_DRM_PATH, static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(to_child[0]);

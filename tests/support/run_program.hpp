@@ -21,6 +21,10 @@ void remove_folder(const std::string& folder);
 // and at most `seconds` of time.
 ProgramRun run_pi_drm_in(const std::string& folder, const std::string& input, int seconds = 60);
 
+// The same with the executable at `program` instead of the built pi_drm.
+ProgramRun run_program_in(const std::string& program, const std::string& folder, const std::string& input,
+                          int seconds = 60);
+
 // The same in a new temporary folder (kept in the result's `folder`).
 ProgramRun run_pi_drm(const std::string& input, int seconds = 60);
 
