@@ -277,7 +277,6 @@ TEST_F(AtanDrmTest, StepsAgainstTheExactSeries)
     check_step(5, 32, 24992);
 }
 
-#if HAVE_MPFR
 
 struct RadixCase {
     int base;
@@ -318,14 +317,5 @@ INSTANTIATE_TEST_SUITE_P(Radices, AtanAgainstMpfrTest,
                              name += std::to_string(radix.param.base);
                              return name;
                          });
-
-#else
-
-TEST(AtanAgainstMpfrTest, EveryFormulaArgument)
-{
-    GTEST_SKIP() << "MPFR not found: arctan(1/x) is not checked against it";
-}
-
-#endif
 
 }  // namespace

@@ -22,8 +22,6 @@ const std::vector<int> every_x = {5, 239, 18, 57, 10, 515, 682, 12943, 49, 11044
 
 class AtanLongTest : public BalancedBaseDigitsTest<LongCase> {};
 
-#if HAVE_MPFR
-
 // Within one unit of element n - 1 (R^(1-n)), as in the shorter runs.
 TEST_P(AtanLongTest, AgainstMpfr)
 {
@@ -38,15 +36,6 @@ TEST_P(AtanLongTest, AgainstMpfr)
         EXPECT_LT(run.rounding_error, 0.5);
     }
 }
-
-#else
-
-TEST_P(AtanLongTest, AgainstMpfr)
-{
-    GTEST_SKIP() << "MPFR not found: arctan(1/x) is not checked against it";
-}
-
-#endif
 
 // Every x at 2^15 in four radices; 2^16 in base 62 and 2^17 in base 26 (the
 // largest radix); at 2^18 the closest case

@@ -60,16 +60,12 @@ class Digits : public testing::TestWithParam<DigitCase> {};
 
 TEST_P(Digits, AgreeWithPi)
 {
-#if HAVE_MPFR
     const DigitCase c = GetParam();
     const ProgramRun run = run_pi_drm(answers(c.base, c.alphabet, c.id, c.n));
     ASSERT_EQ(run.exit_status, 0) << visible(run.console);
     const std::string report = read_file(run.folder + "/AtanDRM" + std::to_string(c.id) + ".txt");
     EXPECT_TRUE(listing_matches_pi(report, c.base, 10 * c.alphabet));
     remove_folder(run.folder);
-#else
-    GTEST_SKIP() << "MPFR is missing";
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBase, Digits, testing::ValuesIn(digit_cases()),

@@ -15,7 +15,6 @@ namespace {
 // steps instead of 15 and 5) and every digit must be pi's.
 TEST(DigitsSlow, LargestRequestAgreesWithPi)
 {
-#if HAVE_MPFR
     const ProgramRun run = run_pi_drm("10\n0\n1\n1310715\n", 900);
     ASSERT_EQ(run.exit_status, 0) << visible(run.console);
     EXPECT_NE(run.console.find("  ID=1,  Pi Decimal=1310715,  FMT Size=262144\n"), std::string::npos)
@@ -29,9 +28,6 @@ TEST(DigitsSlow, LargestRequestAgreesWithPi)
     const std::string last = "\n 1310701 ";
     ASSERT_GE(report.size(), last.size() + 15);
     EXPECT_EQ(visible(report.substr(report.size() - last.size() - 15, last.size())), visible(last));
-#else
-    GTEST_SKIP() << "MPFR is missing";
-#endif
 }
 
 // Base 26, the largest element radix (456976): its largest request runs the
@@ -39,7 +35,6 @@ TEST(DigitsSlow, LargestRequestAgreesWithPi)
 // error is the largest a run meets; every digit must still be pi's.
 TEST(DigitsSlow, LargestRequestAtTheLargestRadixAgreesWithPi)
 {
-#if HAVE_MPFR
     const ProgramRun run = run_pi_drm("26\n0\n4\n1048572\n", 900);
     ASSERT_EQ(run.exit_status, 0) << visible(run.console);
     EXPECT_NE(run.console.find("  ID=4,  Pi Decimal=1048572,  FMT Size=262144\n"), std::string::npos)
@@ -47,9 +42,6 @@ TEST(DigitsSlow, LargestRequestAtTheLargestRadixAgreesWithPi)
     const std::string report = read_file(run.folder + "/AtanDRM4.txt");
     remove_folder(run.folder);
     EXPECT_TRUE(listing_matches_pi(report, 26, 0));
-#else
-    GTEST_SKIP() << "MPFR is missing";
-#endif
 }
 
 // Base 10, N = 1000080: the listing ends with the full line of index
@@ -58,7 +50,6 @@ TEST(DigitsSlow, LargestRequestAtTheLargestRadixAgreesWithPi)
 // must be pi's.
 TEST(DigitsSlow, SevenCharacterIndexPastAMillion)
 {
-#if HAVE_MPFR
     const ProgramRun run = run_pi_drm("10\n1\n4\n1000080\n", 900);
     ASSERT_EQ(run.exit_status, 0) << visible(run.console);
     const std::string report = read_file(run.folder + "/AtanDRM4.txt");
@@ -69,9 +60,6 @@ TEST(DigitsSlow, SevenCharacterIndexPastAMillion)
     EXPECT_EQ(visible(report.substr(report.size() - tail.size() - last.size() - 120, tail.size())), visible(tail));
     EXPECT_EQ(visible(report.substr(report.size() - last.size() - 60, last.size())), visible(last));
     EXPECT_TRUE(listing_matches_pi(report, 10, 10));
-#else
-    GTEST_SKIP() << "MPFR is missing";
-#endif
 }
 
 }  // namespace

@@ -89,7 +89,6 @@ TEST_F(DigitGlobalsTest, ListingIsCertainOnlyWithTheGuardAwayFromBothEnds)
 // tight enough to let most guards pass.
 TEST_F(DigitGlobalsTest, ErrorBoundHoldsTheTrueErrorOfTheSum)
 {
-#if HAVE_MPFR
     struct Radix {
         int base;
         int digits_per_element;
@@ -130,9 +129,6 @@ TEST_F(DigitGlobalsTest, ErrorBoundHoldsTheTrueErrorOfTheSum)
             }
         }
     }
-#else
-    GTEST_SKIP() << "MPFR is missing";
-#endif
 }
 
 // A run that sums again: the rounding error it returns is the largest of

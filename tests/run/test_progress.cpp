@@ -104,9 +104,7 @@ TEST(Progress, OneElementPastTheListingSumsAtFmtSize)
                                    std::to_string(c.base) + ",  Digit-Number of a Elements=" +
                                    std::to_string(c.r) + " \n";
         expect_progress(run.console, header, c.terms);
-#if HAVE_MPFR
         EXPECT_TRUE(listing_matches_pi(read_file(run.folder + "/AtanDRM" + std::to_string(c.id) + ".txt"), c.base, 0));
-#endif
         remove_folder(run.folder);
     }
 }

@@ -23,7 +23,6 @@ class WholeRuns : public testing::TestWithParam<WholeRun> {};
 
 TEST_P(WholeRuns, ListPi)
 {
-#if HAVE_MPFR
     const WholeRun& c = GetParam();
     const ProgramRun run = run_pi_drm(c.answers, 600);
     ASSERT_FALSE(run.timed_out);
@@ -33,9 +32,6 @@ TEST_P(WholeRuns, ListPi)
     const std::string report = read_file(run.folder + "/" + c.report);
     remove_folder(run.folder);
     EXPECT_TRUE(listing_matches_pi(report, c.base, c.digit_offset));
-#else
-    GTEST_SKIP() << "MPFR is missing";
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,7 +1,5 @@
 #include "support/atan_check.hpp"
 
-#if HAVE_MPFR
-
 #include "bignum/long_number.hpp"
 #include "drm/atan_drm.hpp"
 #include "run/driver.hpp"
@@ -34,5 +32,3 @@ ArctangentRun run_arctangent_against_mpfr(int base, int digits_per_element, int 
     mpfr_clear(reference);
     return run;
 }
-
-#endif

@@ -1,8 +1,6 @@
 // One arctangent run of the DRM series compared with MPFR, shared by the
-// arctangent tests of every size. Only with HAVE_MPFR.
+// arctangent tests of every size.
 #pragma once
-
-#if HAVE_MPFR
 
 #include <string>
 
@@ -18,5 +16,3 @@ struct ArctangentRun {
 // caller has set element_radix = B^r and balanced form), the step count
 // taken from the driver for L = n - 1 elements, against MPFR's arctan(1/x).
 ArctangentRun run_arctangent_against_mpfr(int base, int digits_per_element, int x, int n);
-
-#endif

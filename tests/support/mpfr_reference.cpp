@@ -2,9 +2,6 @@
 
 #include "support/elements_mpz.hpp"
 
-#if HAVE_MPFR
-
-
 #include <gmp.h>
 
 #include <cmath>
@@ -55,5 +52,3 @@ double units_of_last_element(const double* a, int n, double radix, const mpfr_t 
     mpfr_clear(scaled);
     return units;
 }
-
-#endif

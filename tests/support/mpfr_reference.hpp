@@ -1,9 +1,7 @@
 // arctan(1/x) from MPFR, and the distance of a long number from an MPFR
 // value in units of the long number's last element: the oracle of the DRM
-// arctangent. Only with HAVE_MPFR; the tests that need it skip without.
+// arctangent.
 #pragma once
-
-#if HAVE_MPFR
 
 #include <mpfr.h>
 
@@ -16,5 +14,3 @@ void mpfr_atan_inverse(long x, mpfr_t out);
 // (value(a) - ref) / R^(e - n), e = a[0]: how far the long number a of n
 // elements lies from ref, in units of its last element.
 double units_of_last_element(const double* a, int n, double radix, const mpfr_t ref);
-
-#endif

@@ -1,7 +1,5 @@
 #include "support/pi_reference.hpp"
 
-#if HAVE_MPFR
-
 #include "support/listing.hpp"
 #include "support/run_program.hpp"
 
@@ -166,5 +164,3 @@ testing::AssertionResult listing_matches_pi(const std::string& report, int base,
            << allowed << " allowed; margin " << pi.margin << ")\n got  " << visible(listing.digits.substr(from, 60))
            << "\n want " << visible(pi.digits.substr(from, 60));
 }
-
-#endif

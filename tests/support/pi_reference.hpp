@@ -1,8 +1,6 @@
 // The digits of pi in any base from 3 to 62, from MPFR, as the oracle of the
-// digit listing. Only with HAVE_MPFR; the tests that need it skip without.
+// digit listing.
 #pragma once
-
-#if HAVE_MPFR
 
 #include <gtest/gtest.h>
 
@@ -34,5 +32,3 @@ long digit_difference(const std::string& got, const std::string& want, int base,
 // it lists them (guard elements and an error bound), so no tolerance is
 // allowed, not even in the last digit.
 testing::AssertionResult listing_matches_pi(const std::string& report, int base, int digit_offset);
-
-#endif
