@@ -277,7 +277,6 @@ TEST_F(AtanDrmTest, StepsAgainstTheExactSeries)
     check_step(5, 32, 24992);
 }
 
-
 struct RadixCase {
     int base;
     int digits_per_element;
