@@ -43,6 +43,8 @@
 // product of that length first runs; and the 512 KB super tile.
 #pragma once
 
+#include "fast/dispatch.hpp"
+
 // Same contract and same result as mul_elements_fft_reference: out[0..2n-1]
 // = a * b, normalized, out overlapping neither operand nor work; a and b
 // may be the same array. Returns the rounding error. work: 6n doubles.
@@ -70,18 +72,7 @@ double mul_elements_fft_fast_kept(const double* a, int a_slot, const double* b, 
 // The longest transform the tables hold: max_working_length (long_number.hpp).
 int fft_fast_max_length();
 
-// Which instruction path the fast product takes. automatic picks the
-// AVX-512 one (four-lane vectors, 32 registers) when the processor has
-// AVX-512F and VL, else AVX2 when it has that; the others force a path (for
-// tests: forcing one the processor lacks falls back to the best it has
-// below it, down to portable).
-enum class fft_fast_path { automatic, portable, avx2, avx512 };
-void set_fft_fast_path(fft_fast_path path);
-// The path products take now: the one chosen, or the best the processor
-// has, never one it lacks (never automatic).
-fft_fast_path fft_fast_path_in_use();
-bool fft_fast_avx2_available();
-bool fft_fast_avx512_available();
+// The instruction path: dispatch.hpp.
 
 // Whether the fast path is in use at length n (builds the tables for n):
 // false if n is past fft_fast_max_length, or if the platform's cos/sin

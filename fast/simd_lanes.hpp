@@ -89,4 +89,47 @@ template <class V = vec4>
     }
 }
 
+// |v| lane by lane: the sign bit cleared.
+template <class V>
+[[gnu::always_inline]] inline V abs_lanes(V v)
+{
+    using M = mask_of<V>;
+    return std::bit_cast<V>(std::bit_cast<M>(v) & ~std::bit_cast<M>(broadcast<V>(-0.0)));
+}
+
+// Whether any lane of m is negative.
+template <class M>
+[[gnu::always_inline]] inline bool any_lane(M m)
+{
+    long long any = 0;
+    for (int k = 0; k < static_cast<int>(sizeof(M) / sizeof(m[0])); ++k) {
+        any |= m[k];
+    }
+    return any < 0;
+}
+
+// The odd lanes of x followed by those of y.
+[[gnu::always_inline]] inline vec4 odd_lanes(vec4 x, vec4 y)
+{
+    using index = long long __attribute__((vector_size(32)));
+    return __builtin_shuffle(x, y, index{1, 3, 5, 7});
+}
+
+[[gnu::always_inline]] inline vec8 odd_lanes(vec8 x, vec8 y)
+{
+    using index = long long __attribute__((vector_size(64)));
+    return __builtin_shuffle(x, y, index{1, 3, 5, 7, 9, 11, 13, 15});
+}
+
+// Fetches the line at p ahead into the second-level cache only: the long
+// sweeps fetch whole tiles ahead, scattered rows of the data and of the
+// tables, more lines than the first-level cache can have on the way (and
+// the first-level cache, 8-way, would lose them again to the lines of the
+// tile: rows a power of two apart fall on the same sets). For transforms
+// past the second-level cache that takes a sixth off a product's time.
+[[gnu::always_inline]] inline void fetch_ahead(const void* p)
+{
+    __builtin_prefetch(p, 0, 2);
+}
+
 }  // namespace simd

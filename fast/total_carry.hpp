@@ -33,6 +33,8 @@
 // is a zero only as +0, as the reference's are.
 #pragma once
 
+#include "fast/rounding.hpp"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -42,8 +44,6 @@
 // with an odd radix (no halves), to the nearest with halves toward zero
 // (balanced form, even radix).
 enum class carry_rounding { down, nearest_odd, nearest_even };
-
-inline constexpr double total_carry_limit = 1125899906842624.0;  // 2^50
 
 // Whether the steps take the radix R: a whole number from 3 to 2^32.
 inline bool total_carry_radix(double radix)
@@ -71,7 +71,7 @@ template <class V, class Make>
     } else if (mode == carry_rounding::nearest_even) {
         offset = -0.5;
     }
-    return {make(radix), make(1.0 / radix), make(offset), make(6755399441055744.0), make(-0.0)};
+    return {make(radix), make(1.0 / radix), make(offset), make(whole_rounder), make(-0.0)};
 }
 
 // x and y bit by bit: op(x, y) on the bits of V (a vector of doubles, or

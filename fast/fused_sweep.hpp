@@ -1,0 +1,241 @@
+// The middle of a long product in one sweep over the data: the last passes
+// of the second operand's forward transform, the pointwise product with the
+// first operand's transform, and the first passes of the inverse transform,
+// while the tile (or super tile) stays in the cache.
+#pragma once
+
+#include "fast/butterfly.hpp"
+#include "fast/readers.hpp"
+#include "fast/simd_lanes.hpp"
+#include "fast/super_tiles.hpp"
+#include "fast/sweep_plan.hpp"
+#include "fast/sweeps.hpp"
+#include "fast/tiles.hpp"
+
+namespace fast {
+
+// The other factor of the pointwise product in the fused sweep: the first
+// operand's transform x in natural order, or, for a squaring, the entry
+// itself. Entry f of the second operand's transform times entry g of x, in
+// the reference's order (as load_product; the product is the same double
+// whichever operand is called the first, since a product and a sum of two
+// doubles do not depend on the order of their terms).
+struct pointwise_factor {
+    static constexpr bool finished_here = false;
+    split x;
+    bool square;
+    template <class Vt>
+    [[gnu::always_inline]] void times(int p, int, Vt fr, Vt fi, Vt& re, Vt& im) const
+    {
+        Vt ar = fr;
+        Vt ai = fi;
+        if (!square) {
+            ar = load_vec<Vt>(x.re + p);
+            ai = load_vec<Vt>(x.im + p);
+        }
+        pointwise_product(fr, fi, ar, ai, re, im);
+    }
+    [[gnu::always_inline]] void prefetch(int p) const
+    {
+        if (!square) {
+            fetch_ahead(x.re + p);
+            fetch_ahead(x.im + p);
+        }
+    }
+    // Whether the factor reads dst's entries (and so fetches their lines).
+    [[gnu::always_inline]] bool reads(split dst) const
+    {
+        return !square && x.re == dst.re;
+    }
+};
+
+// The first operand's transform finished in the fused super sweep itself,
+// from its state before the last sweep (load): for each lane super tile,
+// the same passes as the second operand's, with the same twiddles, on a
+// super tile of its own (re, im), whose rows then lie as the second
+// operand's do. Entry e of the second operand's super tile meets entry e
+// of this one.
+template <class Vt>
+struct finished_factor {
+    static constexpr bool finished_here = true;
+    load_split load;
+    Vt* re;
+    Vt* im;
+    [[gnu::always_inline]] void times(int, int e, Vt fr, Vt fi, Vt& r, Vt& i) const
+    {
+        pointwise_product(fr, fi, re[e], im[e], r, i);
+    }
+    [[gnu::always_inline]] void prefetch(int) const {}
+    [[gnu::always_inline]] bool reads(split) const
+    {
+        return false;
+    }
+};
+
+// Rows r and reverse(r) of a tile of the second operand's forward
+// transform (tile_columns entries each, at natural positions at_r and
+// at_reverse) multiplied by x there and exchanged: afterwards row r holds
+// the product at at_r. r may be its own reverse.
+template <class Vt, class Factor>
+[[gnu::always_inline]] inline void multiply_and_exchange(Vt* __restrict re, Vt* __restrict im,
+                                                         int r, int reverse, int at_r,
+                                                         int at_reverse, const Factor& x)
+{
+    constexpr int V = tile_vectors<Vt>;
+    constexpr int L = lanes_of<Vt>;
+    for (int v = 0; v < V; ++v) {
+        const int e = r * V + v;
+        const int f = reverse * V + v;
+        Vt er, ei, fr, fi;
+        x.times(at_reverse + L * v, e, re[e], im[e], fr, fi);
+        x.times(at_r + L * v, f, re[f], im[f], er, ei);
+        re[e] = er;
+        im[e] = ei;
+        re[f] = fr;
+        im[f] = fi;
+    }
+}
+
+// The middle of a long product in one sweep over the data: the last q
+// passes of the second operand's forward transform (lane tiles, as
+// sweep_lanes, from load), the pointwise product with the first operand's
+// transform, and the first q passes of the inverse transform (group tiles
+// at p = 0, as sweep_groups), while the tile stays in the first-level
+// cache. Both kinds of tile cover the same entries: the forward's lane tile
+// of groups first .. first + 31 ends at the natural positions
+// R * 2^(m-q) + first + c, which are the rows R of the inverse's group tile
+// of J = first .. first + 31 (its rows are 2^(m-q) apart). Row r of the
+// forward's tile is row reverse(r) of the inverse's, so the rows are
+// multiplied and exchanged in pairs, in place. The inverse's outputs go to
+// the same positions of dst, which may be x itself: a tile reads x only
+// where it writes, and reads before it writes.
+template <class Vt, class Load>
+[[gnu::always_inline]] inline void sweep_fused(int m, int q, const Load& load,
+                                               const pointwise_factor& x, split dst)
+{
+    constexpr int V = tile_vectors<Vt>;
+    constexpr int L = lanes_of<Vt>;
+    const int p = m - q;
+    const int rows = 1 << q;
+    const int span = 1 << p;
+    tile<Vt> t;
+    for (int first = 0; first < span; first += tile_columns) {
+        read_lane_rows(p, q, first, load, t.re, t.im);
+        tile_passes(t.re, t.im, q, lane_twiddles<false>{p, first});
+        for (int r = 0; r < rows; ++r) {
+            const int reverse = reverse_bits(r, q);
+            if (first + tile_columns < span) {
+                for (int c = 0; c < tile_columns; c += 8) {
+                    x.prefetch(r * span + first + tile_columns + c);
+                }
+            }
+            if (reverse >= r) {
+                multiply_and_exchange(t.re, t.im, r, reverse, r * span + first,
+                                      reverse * span + first, x);
+            }
+        }
+        tile_passes(t.re, t.im, q, group_twiddles<true>{0, 0});
+        for (int r = 0; r < rows; ++r) {
+            const int at = r * span + first;
+            for (int v = 0; v < V; ++v) {
+                store_vec(dst.re + at + L * v, t.re[r * V + v]);
+                store_vec(dst.im + at + L * v, t.im[r * V + v]);
+            }
+        }
+    }
+}
+
+// The same with super tiles (q above max_block_passes): the forward's
+// lane super tile (as sweep_lanes_super), its rows multiplied and
+// exchanged in pairs as round B finishes them, and in the same super tile
+// the inverse's group super tile at p = 0 (as sweep_groups_super). Where
+// the first operand's transform is finished here as well
+// (finished_factor), each of its lane super tiles has its passes first, on
+// a super tile of its own. dst must then be neither operand's buffer: the
+// tile's outputs land at natural positions, which other tiles still read.
+template <class Vt, class Load, class Factor>
+[[gnu::always_inline]] inline void sweep_fused_super(int m, int q, const Load& load,
+                                                     const Factor& x, split dst)
+{
+    constexpr int V = tile_vectors<Vt>;
+    constexpr int L = lanes_of<Vt>;
+    const int p = m - q;
+    const int q1 = round_a_passes(q);
+    const int q2 = q - q1;
+    const int span = 1 << p;
+    super_tile<Vt>& super = super_tile_of<Vt>();
+    tile<Vt> t;
+    for (int first = 0; first < span; first += tile_columns) {
+        if constexpr (Factor::finished_here) {
+            read_lane_rows(p, q, first, x.load, x.re, x.im);
+            super_round_a(q1, q2, lane_twiddles<false>{p, first}, x.re, x.im, t);
+            for (int a = 0; a < (1 << q1); ++a) {
+                if (a + 1 < (1 << q1)) {
+                    lane_twiddles<false>{p + q1, first + (reverse_bits(a + 1, q1) << p)}.prefetch(
+                        q2);
+                }
+                tile_passes(x.re + (a << q2) * V, x.im + (a << q2) * V, q2,
+                            lane_twiddles<false>{p + q1, first + (reverse_bits(a, q1) << p)});
+            }
+        }
+        read_lane_rows(p, q, first, load, super.re, super.im);
+        super_round_a(q1, q2, lane_twiddles<false>{p, first}, super.re, super.im, t);
+        for (int a = 0; a < (1 << q1); ++a) {
+            // Each tile of round B has twiddles of its own, and the rows of
+            // x it meets lie scattered: both are fetched one tile ahead.
+            if (a + 1 < (1 << q1)) {
+                lane_twiddles<false>{p + q1, first + (reverse_bits(a + 1, q1) << p)}.prefetch(q2);
+                for (int y = 0; y < (1 << q2); ++y) {
+                    const int r = ((a + 1) << q2) | y;
+                    for (int c = 0; c < tile_columns; c += 8) {
+                        x.prefetch(r * span + first + c);
+                        x.prefetch(reverse_bits(r, q) * span + first + c);
+                    }
+                }
+            }
+            tile_passes(super.re + (a << q2) * V, super.im + (a << q2) * V, q2,
+                        lane_twiddles<false>{p + q1, first + (reverse_bits(a, q1) << p)});
+            // Each pair of rows r, reverse(r) is multiplied and exchanged
+            // once both have had their passes: when the later of their
+            // tiles is done.
+            for (int y = 0; y < (1 << q2); ++y) {
+                const int r = (a << q2) | y;
+                const int reverse = reverse_bits(r, q);
+                if ((reverse >> q2) < a || (reverse >> q2 == a && reverse >= r)) {
+                    multiply_and_exchange(super.re, super.im, r, reverse, r * span + first,
+                                          reverse * span + first, x);
+                }
+            }
+        }
+        super_round_a(q1, q2, group_twiddles<true>{0, 0}, super.re, super.im, t);
+        for (int a = 0; a < (1 << q1); ++a) {
+            Vt* const re = super.re + (a << q2) * V;
+            Vt* const im = super.im + (a << q2) * V;
+            tile_passes(re, im, q2, group_twiddles<true>{q1, reverse_bits(a, q1)});
+            // The next super tile's blocks, a share per tile of round B
+            // (at 2^18 the fetches cost more than they save).
+            if (m >= block_fetch_from && first + tile_columns < span) {
+                fetch_lane_blocks(p, q, first + tile_columns, load, a, 1 << q1);
+                if constexpr (Factor::finished_here) {
+                    fetch_lane_blocks(p, q, first + tile_columns, x.load, a, 1 << q1);
+                }
+            }
+            // Where dst is not the factor's own buffer (a third buffer, or
+            // a factor kept in its slot) its lines are in no cache: the
+            // next tile's rows are fetched one tile ahead, as the lane
+            // sweeps fetch their outputs.
+            if (!x.reads(dst) && a + 1 < (1 << q1)) {
+                fetch_store_rows(dst, first, span, a + 1, q2);
+            }
+            for (int y = 0; y < (1 << q2); ++y) {
+                const int at = ((a << q2) | y) * span + first;
+                for (int v = 0; v < V; ++v) {
+                    store_vec(dst.re + at + L * v, re[y * V + v]);
+                    store_vec(dst.im + at + L * v, im[y * V + v]);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace fast

@@ -1,0 +1,20 @@
+// The fast product and the keeping of a transform, compiled once per
+// instruction set (instruction_sets.cpp), on the path given: the products
+// without their normalization (long_product.cpp adds it).
+#pragma once
+
+#include "fast/dispatch.hpp"
+#include "fast/rounding.hpp"
+#include "fast/work_layout.hpp"
+
+namespace fast {
+
+// out[0..2n-1] = a * b rounded, before the normalization; work as
+// mul_elements_fft_fast, a kept operand's slot existing at length n.
+rounded_product product_on(fft_fast_path path, operand a, operand b, double* out, int n,
+                           double* work);
+
+// The forward transform of a kept in slot (existing at length n) of work.
+void keep_on(fft_fast_path path, const double* a, int n, int slot, double* work);
+
+}  // namespace fast

@@ -1,0 +1,71 @@
+// The fast product's entry points: the fast path where the tables allow it
+// at length n, else the reference; the product on the instruction path in
+// use, then the normalization; the kept transforms' slots checked here.
+#include "fast/fft_fast.hpp"
+
+#include "fast/dispatch.hpp"
+#include "fast/instruction_sets.hpp"
+#include "fast/normalize.hpp"
+#include "fast/tables.hpp"
+#include "fast/work_layout.hpp"
+#include "reference/fft_product.hpp"
+
+namespace {
+
+using fast::operand;
+using fast::rounded_product;
+
+// The transforms on the path in use, then the normalization, which picks
+// its own instruction set.
+double product(operand a, operand b, double* out, int n, double* work)
+{
+    const rounded_product r = fast::product_on(fft_fast_path_in_use(), a, b, out, n, work);
+    if (r.within) {
+        fft_fast_normalize_whole_within(out, 2 * n);
+    } else {
+        fft_fast_normalize(out, 2 * n);
+    }
+    return r.error;
+}
+
+// slot where the work area has it at length n; any other number (a slot
+// past those that fit there, a negative one) as fft_fast_no_slot. A keep
+// into such a slot then does nothing and a product makes that transform
+// afresh from the operand's elements: a wrong slot costs time, never a
+// write outside the work area.
+int slot_in_range(int slot, int n)
+{
+    return slot >= 0 && slot < fft_fast_kept_slots(n) ? slot : fft_fast_no_slot;
+}
+
+}  // namespace
+
+double mul_elements_fft_fast(const double* a, const double* b, double* out, int n, double* work)
+{
+    if (!fast::tables_ready(n)) {
+        return mul_elements_fft_reference(a, b, out, n, work);
+    }
+    return product({a, fft_fast_no_slot}, {b, fft_fast_no_slot}, out, n, work);
+}
+
+int fft_fast_kept_slots(int n)
+{
+    return fast::slots_at(n);
+}
+
+void fft_fast_keep_transform(const double* a, int n, int slot, double* work)
+{
+    if (!fast::tables_ready(n) || slot_in_range(slot, n) == fft_fast_no_slot) {
+        return;
+    }
+    fast::keep_on(fft_fast_path_in_use(), a, n, slot, work);
+}
+
+double mul_elements_fft_fast_kept(const double* a, int a_slot, const double* b, int b_slot,
+                                  double* out, int n, double* work)
+{
+    if (!fast::tables_ready(n)) {
+        return mul_elements_fft_reference(a, b, out, n, work);
+    }
+    return product({a, slot_in_range(a_slot, n)}, {b, slot_in_range(b_slot, n)}, out, n, work);
+}

@@ -1,0 +1,152 @@
+// A product and the keeping of a transform on the sweeps of one
+// instruction set (Sweeps: instruction_sets.cpp), without the
+// normalization: the short transforms below blocked_from, and from there on
+// the long ones, whose middle is the fused sweep.
+#pragma once
+
+#include "bignum/long_number.hpp"
+#include "fast/fused_sweep.hpp"
+#include "fast/long_transform.hpp"
+#include "fast/readers.hpp"
+#include "fast/rounding.hpp"
+#include "fast/short_transform.hpp"
+#include "fast/super_tiles.hpp"
+#include "fast/sweep_plan.hpp"
+#include "fast/tables.hpp"
+#include "fast/work_layout.hpp"
+
+#include <bit>
+
+namespace fast {
+
+// A long product. Buffers: A and the scratch S in work, moved to its first
+// cache-line boundary (4n + 7 doubles of the 6n). One operand's transform
+// is made whole into A (or read from its slot); the other one's stops
+// before its last sweep, in S, and sweep_fused finishes it, multiplies and
+// starts the inverse in A. Where both transforms are kept, the inverse's
+// first sweep reads them from their slots into S instead. Two fresh
+// operands in fft_work where fuses_both holds both stop before their last
+// sweep, in A and S, and the fused sweep finishes both into the third
+// buffer.
+template <class Sweeps, class Weights>
+[[gnu::always_inline]] inline rounded_product product_long(operand a, operand b, double* out,
+                                                           int n, double* work,
+                                                           const Weights& weights)
+{
+    using Vt = typename Sweeps::Vt;
+    const int m = std::countr_zero(static_cast<unsigned>(n));
+    double* const aligned = aligned_start(work);
+    const split own{aligned, aligned + n};
+    const split scratch{aligned + 2 * n, aligned + 3 * n};
+    const sweep_plan inverse_plan = plan_inverse_sweeps(m);
+    const bool square = same_transform(a, b);
+    if ((square && (a.slot >= 0 || b.slot >= 0)) || (a.slot >= 0 && b.slot >= 0)) {
+        const split x = kept_split(work, n, a.slot >= 0 ? a.slot : b.slot);
+        const split y = kept_split(work, n, b.slot >= 0 ? b.slot : a.slot);
+        Sweeps::template group<true>(m, 0, inverse_plan.passes[0],
+                                     load_product{x.re, x.im, y.re, y.im}, scratch);
+        return inverse_long_end<Sweeps>(n, inverse_plan, scratch, weights, out);
+    }
+    const sweep_plan plan = plan_sweeps(m);
+    const load_split last{scratch.re, scratch.im};
+    const int q = plan.passes[plan.count - 1];
+    if (!square && a.slot < 0 && b.slot < 0 && work == fft_work && fuses_both(n)) {
+        // Two fresh operands, long enough for super tiles: both transforms
+        // stop before their last sweep, and the fused sweep finishes both
+        // on two super tiles, sharing the twiddles, into the third buffer.
+        forward_long_start<Sweeps>(m, plan, a.elements, weights, own);
+        forward_long_start<Sweeps>(m, plan, b.elements, weights, scratch);
+        super_tile<Vt>& super = super_tile_of<Vt>();
+        constexpr int half = max_super_rows / 2 * tile_vectors<Vt>;
+        const split product = third_buffer(work, n);
+        Sweeps::fused_super(m, q, last,
+                            finished_factor<Vt>{{own.re, own.im}, super.re + half, super.im + half},
+                            product);
+        return inverse_long_end<Sweeps>(n, inverse_plan, product, weights, out);
+    }
+    // The operand whose transform is finished in the fused sweep, and the
+    // other factor.
+    operand fresh = b;
+    pointwise_factor factor{own, square};
+    if (!square) {
+        if (a.slot >= 0) {
+            factor.x = kept_split(work, n, a.slot);
+        } else if (b.slot >= 0) {
+            factor.x = kept_split(work, n, b.slot);
+            fresh = a;
+        } else {
+            forward_long<Sweeps>(n, a.elements, weights, scratch, own);
+        }
+    }
+    forward_long_start<Sweeps>(m, plan, fresh.elements, weights, scratch);
+    if (q <= max_block_passes) {
+        Sweeps::fused(m, q, last, factor, own);
+    } else {
+        Sweeps::fused_super(m, q, last, factor, own);
+    }
+    return inverse_long_end<Sweeps>(n, inverse_plan, own, weights, out);
+}
+
+// The product without its normalization. work: A (first operand's
+// transform), B (second operand's) and T (spare), 2n doubles each; a kept
+// transform is read from its slot instead of A or B.
+template <class Sweeps>
+[[gnu::always_inline]] inline rounded_product product_body(operand a, operand b, double* out,
+                                                           int n, double* work)
+{
+    if (n >= blocked_from) {
+        // (No lambda here: it would not take on the instruction set of the
+        // function this is inlined into.)
+        if (n == longest_transform / 2) {
+            return product_long<Sweeps>(a, b, out, n, work, odd_weights{});
+        }
+        return product_long<Sweeps>(a, b, out, n, work, contiguous_weight_reader{weights_of(n)});
+    }
+    const split first{work, work + n};
+    const split second{work + 2 * n, work + 3 * n};
+    const split spare{work + 4 * n, work + 5 * n};
+    const complex_table w = weights_of(n);
+
+    const split x = a.slot >= 0 ? kept_split(work, n, a.slot) : first;
+    if (a.slot < 0) {
+        transform<false>(n, load_weighted_real_short{a.elements, w.re, w.im}, x, spare);
+    }
+    // A squaring's two transforms are the same numbers: make them once.
+    split y = x;
+    if (!same_transform(a, b)) {
+        y = b.slot >= 0 ? kept_split(work, n, b.slot) : second;
+        if (b.slot < 0) {
+            transform<false>(n, load_weighted_real_short{b.elements, w.re, w.im}, y, spare);
+        }
+    }
+
+    // The inverse's first sweep reads both transforms, so it must write into
+    // the spare buffer; the first operand's buffer is free after it (or
+    // unused, when that transform was kept).
+    const int sweeps = (std::countr_zero(static_cast<unsigned>(n)) + 1) / 2;
+    const split final_buffer = (sweeps - 1) % 2 == 0 ? spare : first;
+    const split other = (sweeps - 1) % 2 == 0 ? first : spare;
+    transform<true>(n, load_product{x.re, x.im, y.re, y.im}, final_buffer, other);
+    return finish(n, final_buffer, out);
+}
+
+// The forward transform of a, kept in its slot.
+template <class Sweeps>
+[[gnu::always_inline]] inline void keep_body(const double* a, int n, int slot, double* work)
+{
+    const split kept = kept_split(work, n, slot);
+    if (n >= blocked_from) {
+        double* const aligned = aligned_start(work);
+        const split scratch{aligned + 2 * n, aligned + 3 * n};
+        if (n == longest_transform / 2) {
+            forward_long<Sweeps>(n, a, odd_weights{}, scratch, kept);
+        } else {
+            forward_long<Sweeps>(n, a, contiguous_weight_reader{weights_of(n)}, scratch, kept);
+        }
+        return;
+    }
+    const complex_table w = weights_of(n);
+    transform<false>(n, load_weighted_real_short{a, w.re, w.im}, kept, split{work + 4 * n, work + 5 * n});
+}
+
+}  // namespace fast

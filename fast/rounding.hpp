@@ -1,0 +1,138 @@
+// The rounding at the end of a product: floor(v + 0.5) lane by lane with
+// the quick floor, the mask of lanes outside its range, and the constants
+// of the whole-number tricks (each written once here for every kernel).
+#pragma once
+
+#include "fast/simd_lanes.hpp"
+
+#include <bit>
+#include <cmath>
+
+// 2^52: from here on every double is whole; below it, x + 2^52 - 2^52
+// rounds x >= 0 to a whole number exactly.
+inline constexpr double pow2_52 = 4503599627370496.0;
+// 1.5 * 2^52: for |f| < 2^51, f + 1.5 * 2^52 lies in (2^52, 2^53), where
+// the doubles are the whole numbers, so subtracting it again rounds f to a
+// whole number exactly.
+inline constexpr double whole_rounder = 6755399441055744.0;
+// 2^50: the largest magnitude the quick rounding passes on, and the bound
+// of the normalization's steps on the total carry (total_carry.hpp).
+inline constexpr double total_carry_limit = 1125899906842624.0;
+
+namespace fast {
+
+using simd::abs_lanes;
+using simd::broadcast;
+using simd::fetch_ahead;
+using simd::lanes_of;
+using simd::mask_of;
+using simd::store_vec;
+
+// A product's outputs before their normalization: the rounding error, and
+// whether the quick rounding took them all, so that every output is whole
+// and within total_carry_limit (2^50) in magnitude (f = v + 0.5 below 2^50
+// has a floor of at least -2^50 and below 2^50), and output 0 is not -0:
+// the normalization's steps on the total carry take such arrays without
+// checking them.
+struct rounded_product {
+    double error;
+    bool within;
+};
+
+// The literal rounding of L outputs v: floor(v + 0.5) lane by lane, and
+// the deviation of each from its rounded value, the larger of the real and
+// the imaginary part's (d1 < d2 ? d2 : d1, as the scalar code picks it).
+// The quick floor is exact by whole_rounder, and floor(f) is the rounded
+// t, or t - 1 where t > f. f = v + 0.5 is never -0 (a sum with 0.5 is -0
+// only if both terms are), so no zero differs in sign from std::floor's.
+// Lanes from 2^50 on (the quick floor would do up to 2^51, but outputs
+// below 2^50 let the normalization skip its check, see rounded_product),
+// infinite or NaN (none in an exact product) are marked in *outside: their
+// caller then rounds everything again with Exact, std::floor lane by lane.
+// The test is done on the bits: for a double x >= 0, NaN and infinity
+// included, the bits read as an integer grow with x, so |f| >= 2^50 or NaN
+// exactly where bits(2^50) - 1 - bits(|f|) is negative, and the lanes of
+// *outside collect those differences with a bitwise or, negative where a
+// lane met one. (With a comparison, GCC 12 builds the eight-lane mask one
+// lane at a time.)
+template <class V>
+struct rounded_lanes {
+    V re;
+    V im;
+    V deviation;
+};
+
+template <bool Exact, class V>
+[[gnu::always_inline]] inline V floor_lanes(V f, mask_of<V>& outside)
+{
+    if constexpr (Exact) {
+        V r = f;
+        for (int k = 0; k < lanes_of<V>; ++k) {
+            r[k] = std::floor(f[k]);
+        }
+        return r;
+    } else {
+        // bits(2^50) - 1
+        constexpr long long below_limit = std::bit_cast<long long>(total_carry_limit) - 1;
+        using M = mask_of<V>;
+        outside |= (M{} + below_limit) - std::bit_cast<M>(abs_lanes(f));
+        const V t = (f + broadcast<V>(whole_rounder)) - broadcast<V>(whole_rounder);
+        return t > f ? t - broadcast<V>(1.0) : t;
+    }
+}
+
+template <bool Exact, class V>
+[[gnu::always_inline]] inline rounded_lanes<V> round_lanes(V vr, V vi, mask_of<V>& outside)
+{
+    const V re = floor_lanes<Exact>(vr + broadcast<V>(0.5), outside);
+    const V im = floor_lanes<Exact>(vi + broadcast<V>(0.5), outside);
+    const V d1 = abs_lanes(re - vr);
+    const V d2 = abs_lanes(im - vi);
+    return {re, im, d1 < d2 ? d2 : d1};
+}
+
+// The end of the inverse transform, as finish above: scaling by 1/n, the
+// inverse weights, the rounding into out and the largest deviation, kept
+// lane by lane in error (and in outside the lanes where an output was too
+// large for the quick rounding). The two are members, not pointers into
+// the caller: stores into out could change what a pointer reaches, so
+// each step would reload and store them; the sweep returns its copy of
+// the store with both.
+template <bool Exact, class Weights, class Vt>
+struct store_rounded {
+    double* out;
+    int n;
+    double scale;
+    Weights weights;
+    mutable Vt error;
+    mutable mask_of<Vt> outside;
+    [[gnu::always_inline]] void four(int p, Vt re, Vt im) const
+    {
+        const Vt vscale = broadcast<Vt>(scale);
+        const Vt xr = re * vscale;
+        const Vt xi = im * vscale;
+        Vt wc, ws;
+        weights.four(p, wc, ws);
+        ws = -ws;
+        const Vt vr = wc * xr - ws * xi;
+        const Vt vi = wc * xi + ws * xr;
+        const rounded_lanes<Vt> r = round_lanes<Exact>(vr, vi, outside);
+        store_vec(out + p, r.im);
+        store_vec(out + n + p, r.re);
+        error = error < r.deviation ? r.deviation : error;
+    }
+    // Fetches ahead what four(p .. p + 7) reads and the lines it writes,
+    // into the second-level cache only: a tile's rows lie a power of two
+    // apart, on the same sets of the first-level cache, which has too few
+    // ways for them. A store to a line not in the caches waits for the
+    // line; the lane super tiles' rows are scattered over the whole output,
+    // and fetching their lines a tile ahead takes about a sixth off the
+    // end of a 2^19 product's inverse transform on an Intel Xeon.
+    [[gnu::always_inline]] void prefetch(int p) const
+    {
+        weights.prefetch(p);
+        fetch_ahead(out + p);
+        fetch_ahead(out + n + p);
+    }
+};
+}  // namespace fast
