@@ -72,7 +72,8 @@ double mul_elements_fft_fast_kept(const double* a, int a_slot, const double* b, 
 // The longest transform the tables hold: max_working_length (long_number.hpp).
 int fft_fast_max_length();
 
-// The instruction path: dispatch.hpp.
+// The instruction path the fast kernels take: dispatch.hpp (included for
+// the kernels that still read it through this header).
 
 // Whether the fast path is in use at length n (builds the tables for n):
 // false if n is past fft_fast_max_length, or if the platform's cos/sin

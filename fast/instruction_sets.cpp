@@ -161,32 +161,32 @@ void keep_portable(const double* a, int n, int slot, double* work)
 
 }  // namespace
 
-rounded_product product_on(fft_fast_path path, operand a, operand b, double* out, int n,
+rounded_product product_on(simd_path path, operand a, operand b, double* out, int n,
                            double* work)
 {
     switch (path) {
-    case fft_fast_path::avx512:
+    case simd_path::avx512:
         return product_avx512(a, b, out, n, work);
-    case fft_fast_path::avx2:
+    case simd_path::avx2:
         return product_avx2(a, b, out, n, work);
-    case fft_fast_path::portable:
-    case fft_fast_path::automatic:
+    case simd_path::portable:
+    case simd_path::automatic:
         break;
     }
     return product_portable(a, b, out, n, work);
 }
 
-void keep_on(fft_fast_path path, const double* a, int n, int slot, double* work)
+void keep_on(simd_path path, const double* a, int n, int slot, double* work)
 {
     switch (path) {
-    case fft_fast_path::avx512:
+    case simd_path::avx512:
         keep_avx512(a, n, slot, work);
         return;
-    case fft_fast_path::avx2:
+    case simd_path::avx2:
         keep_avx2(a, n, slot, work);
         return;
-    case fft_fast_path::portable:
-    case fft_fast_path::automatic:
+    case simd_path::portable:
+    case simd_path::automatic:
         break;
     }
     keep_portable(a, n, slot, work);

@@ -11,10 +11,10 @@ namespace fast {
 
 // out[0..2n-1] = a * b rounded, before the normalization; work as
 // mul_elements_fft_fast, a kept operand's slot existing at length n.
-rounded_product product_on(fft_fast_path path, operand a, operand b, double* out, int n,
+rounded_product product_on(simd_path path, operand a, operand b, double* out, int n,
                            double* work);
 
 // The forward transform of a kept in slot (existing at length n) of work.
-void keep_on(fft_fast_path path, const double* a, int n, int slot, double* work);
+void keep_on(simd_path path, const double* a, int n, int slot, double* work);
 
 }  // namespace fast

@@ -4,6 +4,7 @@
 // paths and at every length from 2 to the longest working length.
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
+#include "fast/dispatch.hpp"
 #include "fast/fft_fast.hpp"
 #include "reference/fft_product.hpp"
 #include "support/fft_fast_compare.hpp"
@@ -44,10 +45,10 @@ const kept_product one_slot[] = {
 
 constexpr int arrays = 6;
 
-void check_sequence(fft_fast_path path, int n, const kept_product* products, int count,
+void check_sequence(simd_path path, int n, const kept_product* products, int count,
                     int slots_used)
 {
-    set_fft_fast_path(path);
+    set_simd_path(path);
     element_radix = 456976.0;
     digit_mode = -1;
     std::mt19937_64 rng(static_cast<unsigned>(n) * 7919u);
@@ -75,10 +76,10 @@ void check_sequence(fft_fast_path path, int n, const kept_product* products, int
         EXPECT_EQ(std::memcmp(got.data(), want.data(), sizeof(double) * 2 * n), 0);
     }
     EXPECT_EQ(operand, saved) << "n = " << n << ": an operand was written";
-    set_fft_fast_path(fft_fast_path::automatic);
+    set_simd_path(simd_path::automatic);
 }
 
-void check_every_length(fft_fast_path path)
+void check_every_length(simd_path path)
 {
     const int longest = max_working_length;
     for (int n = 2; n <= longest; n *= 2) {
@@ -91,23 +92,23 @@ void check_every_length(fft_fast_path path)
 
 TEST(KeptTransforms, PortablePathMatchesReferenceBitForBit)
 {
-    check_every_length(fft_fast_path::portable);
+    check_every_length(simd_path::portable);
 }
 
 TEST(KeptTransforms, Avx2PathMatchesReferenceBitForBit)
 {
-    if (!fft_fast_avx2_available()) {
+    if (!simd_avx2_available()) {
         GTEST_SKIP() << "this processor has no AVX2";
     }
-    check_every_length(fft_fast_path::avx2);
+    check_every_length(simd_path::avx2);
 }
 
 TEST(KeptTransforms, Avx512PathMatchesReferenceBitForBit)
 {
-    if (!fft_fast_avx512_available()) {
+    if (!simd_avx512_available()) {
         GTEST_SKIP() << "this processor has no AVX-512";
     }
-    check_every_length(fft_fast_path::avx512);
+    check_every_length(simd_path::avx512);
 }
 
 // A slot the work area does not have at a length (one past the last that

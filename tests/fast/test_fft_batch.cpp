@@ -9,6 +9,7 @@
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
 #include "fast/batch.hpp"
+#include "fast/dispatch.hpp"
 #include "fast/fft_fast.hpp"
 #include "reference/fft_product.hpp"
 #include "support/digit_globals.hpp"
@@ -27,16 +28,16 @@ namespace {
 
 // An instruction path and the lanes of the batches run on it.
 struct path_case {
-    fft_fast_path path;
+    simd_path path;
     int lanes;
     const char* label;
 };
 
 const path_case paths[] = {
-    {fft_fast_path::portable, 4, "portable"},
-    {fft_fast_path::avx2, 4, "avx2"},
-    {fft_fast_path::avx512, 4, "avx512_four_lanes"},
-    {fft_fast_path::avx512, 8, "avx512_eight_lanes"},
+    {simd_path::portable, 4, "portable"},
+    {simd_path::avx2, 4, "avx2"},
+    {simd_path::avx512, 4, "avx512_four_lanes"},
+    {simd_path::avx512, 8, "avx512_eight_lanes"},
 };
 
 void PrintTo(const path_case& c, std::ostream* os)
@@ -49,14 +50,14 @@ protected:
     void SetUp() override
     {
         DigitGlobalsTest::SetUp();
-        set_fft_fast_path(GetParam().path);
-        if (lanes > 4 && fft_fast_path_in_use() != fft_fast_path::avx512) {
+        set_simd_path(GetParam().path);
+        if (lanes > 4 && simd_path_in_use() != simd_path::avx512) {
             GTEST_SKIP() << "eight lanes need the AVX-512 path, which this processor lacks";
         }
     }
     void TearDown() override
     {
-        set_fft_fast_path(fft_fast_path::automatic);
+        set_simd_path(simd_path::automatic);
         DigitGlobalsTest::TearDown();
     }
     const int lanes = GetParam().lanes;

@@ -6,6 +6,7 @@
 // reference's own expressions for every weight and twiddle of every length.
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
+#include "fast/dispatch.hpp"
 #include "fast/fft_fast.hpp"
 #include "fast/normalize.hpp"
 #include "reference/fft_product.hpp"
@@ -29,23 +30,23 @@ constexpr int longest = 1 << 18;
 
 TEST(FftFast, PortablePathMatchesReferenceBitForBit)
 {
-    compare_lengths(fft_fast_path::portable, 2, longest);
+    compare_lengths(simd_path::portable, 2, longest);
 }
 
 TEST(FftFast, Avx2PathMatchesReferenceBitForBit)
 {
-    if (!fft_fast_avx2_available()) {
+    if (!simd_avx2_available()) {
         GTEST_SKIP() << "this processor has no AVX2";
     }
-    compare_lengths(fft_fast_path::avx2, 2, longest);
+    compare_lengths(simd_path::avx2, 2, longest);
 }
 
 TEST(FftFast, Avx512PathMatchesReferenceBitForBit)
 {
-    if (!fft_fast_avx512_available()) {
+    if (!simd_avx512_available()) {
         GTEST_SKIP() << "this processor has no AVX-512F and VL";
     }
-    compare_lengths(fft_fast_path::avx512, 2, longest);
+    compare_lengths(simd_path::avx512, 2, longest);
 }
 
 // The operands are read, never written, and a product that follows another
@@ -173,14 +174,14 @@ TEST(FftFast, OutputsPastTheQuickRoundingMatchTheReference)
 {
     element_radix = 100000.0;
     digit_mode = -1;
-    const fft_fast_path paths[] = {fft_fast_path::portable, fft_fast_path::avx2,
-                                   fft_fast_path::avx512};
+    const simd_path paths[] = {simd_path::portable, simd_path::avx2,
+                                   simd_path::avx512};
     std::mt19937_64 rng(4051);
     std::uniform_int_distribution<long long> wide(-(1LL << 26), 1LL << 26);
     std::uniform_int_distribution<long long> digit(-50000, 50000);
     int failures = 0;
-    for (const fft_fast_path path : paths) {
-        set_fft_fast_path(path);
+    for (const simd_path path : paths) {
+        set_simd_path(path);
         for (int n = 2; n <= (1 << 13); n *= 2) {
             for (int shape = 0; shape < 3; ++shape) {
                 for (int i = 0; i < n; ++i) {
@@ -209,7 +210,7 @@ TEST(FftFast, OutputsPastTheQuickRoundingMatchTheReference)
             }
         }
     }
-    set_fft_fast_path(fft_fast_path::automatic);
+    set_simd_path(simd_path::automatic);
     EXPECT_EQ(failures, 0);
 }
 

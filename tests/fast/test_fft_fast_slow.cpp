@@ -5,6 +5,7 @@
 // the smallest and the largest element radix, each instruction path.
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
+#include "fast/dispatch.hpp"
 #include "fast/fft_fast.hpp"
 #include "support/fft_fast_compare.hpp"
 
@@ -30,23 +31,23 @@ TEST(FftFastSlow, LongestLengthIsTheLongestWorkingLength)
 
 TEST(FftFastSlow, PortablePathMatchesReferenceAtTheLongestLength)
 {
-    compare_lengths(fft_fast_path::portable, longest, longest);
+    compare_lengths(simd_path::portable, longest, longest);
 }
 
 TEST(FftFastSlow, Avx2PathMatchesReferenceAtTheLongestLength)
 {
-    if (!fft_fast_avx2_available()) {
+    if (!simd_avx2_available()) {
         GTEST_SKIP() << "this processor has no AVX2";
     }
-    compare_lengths(fft_fast_path::avx2, longest, longest);
+    compare_lengths(simd_path::avx2, longest, longest);
 }
 
 TEST(FftFastSlow, Avx512PathMatchesReferenceAtTheLongestLength)
 {
-    if (!fft_fast_avx512_available()) {
+    if (!simd_avx512_available()) {
         GTEST_SKIP() << "this processor has no AVX-512F and VL";
     }
-    compare_lengths(fft_fast_path::avx512, longest, longest);
+    compare_lengths(simd_path::avx512, longest, longest);
 }
 
 }  // namespace

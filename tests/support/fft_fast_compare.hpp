@@ -6,6 +6,7 @@
 
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
+#include "fast/dispatch.hpp"
 #include "fast/fft_fast.hpp"
 #include "reference/fft_product.hpp"
 
@@ -119,9 +120,9 @@ inline std::string compare_once(pattern p, int n, double radix, int mode, std::u
     return {};
 }
 
-inline void compare_lengths(fft_fast_path path, int shortest, int longest_length)
+inline void compare_lengths(simd_path path, int shortest, int longest_length)
 {
-    set_fft_fast_path(path);
+    set_simd_path(path);
     const digit_form forms[] = {{"balanced", -1}, {"standard", 1}};
     const double radices[] = {19683.0, 456976.0};  // base 27, base 26
     const pattern patterns[] = {pattern::random, pattern::zeros, pattern::high, pattern::low,
@@ -143,6 +144,6 @@ inline void compare_lengths(fft_fast_path path, int shortest, int longest_length
             }
         }
     }
-    set_fft_fast_path(fft_fast_path::automatic);
+    set_simd_path(simd_path::automatic);
     EXPECT_EQ(failures, 0);
 }
