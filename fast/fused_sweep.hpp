@@ -21,11 +21,10 @@ namespace fast {
 // whichever operand is called the first, since a product and a sum of two
 // doubles do not depend on the order of their terms).
 struct pointwise_factor {
-    static constexpr bool finished_here = false;
     split x;
     bool square;
     template <class Vt>
-    [[gnu::always_inline]] void times(int p, int, Vt fr, Vt fi, Vt& re, Vt& im) const
+    [[gnu::always_inline]] void times(int p, Vt fr, Vt fi, Vt& re, Vt& im) const
     {
         Vt ar = fr;
         Vt ai = fi;
@@ -49,37 +48,14 @@ struct pointwise_factor {
     }
 };
 
-// The first operand's transform finished in the fused super sweep itself,
-// from its state before the last sweep (load): for each lane super tile,
-// the same passes as the second operand's, with the same twiddles, on a
-// super tile of its own (re, im), whose rows then lie as the second
-// operand's do. Entry e of the second operand's super tile meets entry e
-// of this one.
-template <class Vt>
-struct finished_factor {
-    static constexpr bool finished_here = true;
-    load_split load;
-    Vt* re;
-    Vt* im;
-    [[gnu::always_inline]] void times(int, int e, Vt fr, Vt fi, Vt& r, Vt& i) const
-    {
-        pointwise_product(fr, fi, re[e], im[e], r, i);
-    }
-    [[gnu::always_inline]] void prefetch(int) const {}
-    [[gnu::always_inline]] bool reads(split) const
-    {
-        return false;
-    }
-};
-
 // Rows r and reverse(r) of a tile of the second operand's forward
 // transform (tile_columns entries each, at natural positions at_r and
 // at_reverse) multiplied by x there and exchanged: afterwards row r holds
 // the product at at_r. r may be its own reverse.
-template <class Vt, class Factor>
+template <class Vt>
 [[gnu::always_inline]] inline void multiply_and_exchange(Vt* __restrict re, Vt* __restrict im,
                                                          int r, int reverse, int at_r,
-                                                         int at_reverse, const Factor& x)
+                                                         int at_reverse, const pointwise_factor& x)
 {
     constexpr int V = tile_vectors<Vt>;
     constexpr int L = lanes_of<Vt>;
@@ -87,8 +63,8 @@ template <class Vt, class Factor>
         const int e = r * V + v;
         const int f = reverse * V + v;
         Vt er, ei, fr, fi;
-        x.times(at_reverse + L * v, e, re[e], im[e], fr, fi);
-        x.times(at_r + L * v, f, re[f], im[f], er, ei);
+        x.times(at_reverse + L * v, re[e], im[e], fr, fi);
+        x.times(at_r + L * v, re[f], im[f], er, ei);
         re[e] = er;
         im[e] = ei;
         re[f] = fr;
@@ -148,14 +124,11 @@ template <class Vt, class Load>
 // The same with super tiles (q above max_block_passes): the forward's
 // lane super tile (as sweep_lanes_super), its rows multiplied and
 // exchanged in pairs as round B finishes them, and in the same super tile
-// the inverse's group super tile at p = 0 (as sweep_groups_super). Where
-// the first operand's transform is finished here as well
-// (finished_factor), each of its lane super tiles has its passes first, on
-// a super tile of its own. dst must then be neither operand's buffer: the
-// tile's outputs land at natural positions, which other tiles still read.
-template <class Vt, class Load, class Factor>
+// the inverse's group super tile at p = 0 (as sweep_groups_super). dst
+// may be x itself, as in sweep_fused.
+template <class Vt, class Load>
 [[gnu::always_inline]] inline void sweep_fused_super(int m, int q, const Load& load,
-                                                     const Factor& x, split dst)
+                                                     const pointwise_factor& x, split dst)
 {
     constexpr int V = tile_vectors<Vt>;
     constexpr int L = lanes_of<Vt>;
@@ -166,18 +139,6 @@ template <class Vt, class Load, class Factor>
     super_tile<Vt>& super = super_tile_of<Vt>();
     tile<Vt> t;
     for (int first = 0; first < span; first += tile_columns) {
-        if constexpr (Factor::finished_here) {
-            read_lane_rows(p, q, first, x.load, x.re, x.im);
-            super_round_a(q1, q2, lane_twiddles<false>{p, first}, x.re, x.im, t);
-            for (int a = 0; a < (1 << q1); ++a) {
-                if (a + 1 < (1 << q1)) {
-                    lane_twiddles<false>{p + q1, first + (reverse_bits(a + 1, q1) << p)}.prefetch(
-                        q2);
-                }
-                tile_passes(x.re + (a << q2) * V, x.im + (a << q2) * V, q2,
-                            lane_twiddles<false>{p + q1, first + (reverse_bits(a, q1) << p)});
-            }
-        }
         read_lane_rows(p, q, first, load, super.re, super.im);
         super_round_a(q1, q2, lane_twiddles<false>{p, first}, super.re, super.im, t);
         for (int a = 0; a < (1 << q1); ++a) {
@@ -212,18 +173,10 @@ template <class Vt, class Load, class Factor>
             Vt* const re = super.re + (a << q2) * V;
             Vt* const im = super.im + (a << q2) * V;
             tile_passes(re, im, q2, group_twiddles<true>{q1, reverse_bits(a, q1)});
-            // The next super tile's blocks, a share per tile of round B
-            // (at 2^18 the fetches cost more than they save).
-            if (m >= block_fetch_from && first + tile_columns < span) {
-                fetch_lane_blocks(p, q, first + tile_columns, load, a, 1 << q1);
-                if constexpr (Factor::finished_here) {
-                    fetch_lane_blocks(p, q, first + tile_columns, x.load, a, 1 << q1);
-                }
-            }
-            // Where dst is not the factor's own buffer (a third buffer, or
-            // a factor kept in its slot) its lines are in no cache: the
-            // next tile's rows are fetched one tile ahead, as the lane
-            // sweeps fetch their outputs.
+            // Where dst is not the factor's own buffer (a squaring, or a
+            // factor kept in its slot) its lines are in no cache: the next
+            // tile's rows are fetched one tile ahead, as the lane sweeps
+            // fetch their outputs.
             if (!x.reads(dst) && a + 1 < (1 << q1)) {
                 fetch_store_rows(dst, first, span, a + 1, q2);
             }

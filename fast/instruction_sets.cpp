@@ -52,9 +52,9 @@ struct sweeps_avx512 {
     {
         sweep_fused<Vt>(m, q, load, x, dst);
     }
-    template <class Load, class Factor>
+    template <class Load>
     [[gnu::target("avx2,avx512f,avx512vl,avx512dq"), gnu::noinline]] static void fused_super(
-        int m, int q, const Load load, const Factor x, split dst)
+        int m, int q, const Load load, const pointwise_factor x, split dst)
     {
         sweep_fused_super<Vt>(m, q, load, x, dst);
     }
@@ -81,9 +81,9 @@ struct sweeps_avx2 {
     {
         sweep_fused<Vt>(m, q, load, x, dst);
     }
-    template <class Load, class Factor>
+    template <class Load>
     [[gnu::target("avx2"), gnu::noinline]] static void fused_super(int m, int q, const Load load,
-                                                                   const Factor x, split dst)
+                                                                   const pointwise_factor x, split dst)
     {
         sweep_fused_super<Vt>(m, q, load, x, dst);
     }
@@ -108,8 +108,8 @@ struct sweeps_portable {
     {
         sweep_fused<Vt>(m, q, load, x, dst);
     }
-    template <class Load, class Factor>
-    [[gnu::noinline]] static void fused_super(int m, int q, const Load load, const Factor x,
+    template <class Load>
+    [[gnu::noinline]] static void fused_super(int m, int q, const Load load, const pointwise_factor x,
                                               split dst)
     {
         sweep_fused_super<Vt>(m, q, load, x, dst);

@@ -24,16 +24,12 @@ namespace fast {
 // is made whole into A (or read from its slot); the other one's stops
 // before its last sweep, in S, and sweep_fused finishes it, multiplies and
 // starts the inverse in A. Where both transforms are kept, the inverse's
-// first sweep reads them from their slots into S instead. Two fresh
-// operands in fft_work where fuses_both holds both stop before their last
-// sweep, in A and S, and the fused sweep finishes both into the third
-// buffer.
+// first sweep reads them from their slots into S instead.
 template <class Sweeps, class Weights>
 [[gnu::always_inline]] inline rounded_product product_long(operand a, operand b, double* out,
                                                            int n, double* work,
                                                            const Weights& weights)
 {
-    using Vt = typename Sweeps::Vt;
     const int m = std::countr_zero(static_cast<unsigned>(n));
     double* const aligned = aligned_start(work);
     const split own{aligned, aligned + n};
@@ -50,20 +46,6 @@ template <class Sweeps, class Weights>
     const sweep_plan plan = plan_sweeps(m);
     const load_split last{scratch.re, scratch.im};
     const int q = plan.passes[plan.count - 1];
-    if (!square && a.slot < 0 && b.slot < 0 && work == fft_work && fuses_both(n)) {
-        // Two fresh operands, long enough for super tiles: both transforms
-        // stop before their last sweep, and the fused sweep finishes both
-        // on two super tiles, sharing the twiddles, into the third buffer.
-        forward_long_start<Sweeps>(m, plan, a.elements, weights, own);
-        forward_long_start<Sweeps>(m, plan, b.elements, weights, scratch);
-        super_tile<Vt>& super = super_tile_of<Vt>();
-        constexpr int half = max_super_rows / 2 * tile_vectors<Vt>;
-        const split product = third_buffer(work, n);
-        Sweeps::fused_super(m, q, last,
-                            finished_factor<Vt>{{own.re, own.im}, super.re + half, super.im + half},
-                            product);
-        return inverse_long_end<Sweeps>(n, inverse_plan, product, weights, out);
-    }
     // The operand whose transform is finished in the fused sweep, and the
     // other factor.
     operand fresh = b;

@@ -177,9 +177,6 @@ template <bool Inverse, class Vt, class Load, class Store>
             return lane_twiddles<Inverse>{p + q1, first + (reverse_bits(x, q1) << p)};
         };
         for (int x = 0; x < (1 << q1); ++x) {
-            if (m >= block_fetch_from && first + tile_columns < (1 << p)) {
-                fetch_lane_blocks(p, q, first + tile_columns, load, x, 1 << q1);
-            }
             // Each tile of round B has twiddles of its own, and its rows go
             // to scattered places: what they read there is fetched one tile
             // ahead.

@@ -92,25 +92,6 @@ template <class Vt, class Load>
     }
 }
 
-// Part `part` of `parts` of the lines read_lane_rows reads for the lane
-// tile of groups first .. first + 31, fetched ahead: its 32 blocks of 2^q
-// entries, each a stream of its own, more than the processor follows by
-// itself. Used from 2^block_fetch_from on, a super tile ahead, while the
-// tile before it has its passes.
-constexpr int block_fetch_from = 19;
-
-template <class Load>
-[[gnu::always_inline]] inline void fetch_lane_blocks(int p, int q, int first, const Load& load,
-                                                     int part, int parts)
-{
-    const int lines_per_block = 1 << (q - 3);
-    const int share = tile_columns * lines_per_block / parts;
-    for (int line = part * share; line < (part + 1) * share; ++line) {
-        const int block = reverse_bits(first + line / lines_per_block, p);
-        load.prefetch((block << q) + (line % lines_per_block) * 8);
-    }
-}
-
 // The last q passes of a length-2^m transform (J has no bits left) in lane
 // tiles, from the in-place order into the natural one: the tile of groups
 // first .. first + 31 (read_lane_rows) runs the q passes, and its row r goes

@@ -1,7 +1,6 @@
 // How a product uses its work area: the buffers of a product of length n
 // from the area's first cache-line boundary, and past them the slots of the
-// kept transforms (and, where a long product of two fresh operands
-// finishes both transforms in one sweep, a third buffer before the slots).
+// kept transforms.
 #pragma once
 
 #include "bignum/long_number.hpp"
@@ -48,37 +47,12 @@ inline split kept_split(double* work, int n, int slot)
     return {start, start + n};
 }
 
-// Whether a long product of two fresh operands at length n finishes both
-// transforms in its fused sweep (product_long). It then needs a third
-// buffer of 2n doubles, where the slots of fft_work end; below the longest
-// length fft_work has room for it (at the longest, where it has not, the
-// fusion gains nothing measurable either). A work area of 6n doubles has
-// none: products in any other work area run without it. Only the super
-// sweeps (2^18) gain from it: with tiles of the first-level cache
-// (2^11 to 2^17) such products took as long as before or a little longer.
-inline bool fuses_both(int n)
-{
-    if (n < blocked_from || n >= longest_transform) {
-        return false;
-    }
-    const sweep_plan plan = plan_sweeps(std::countr_zero(static_cast<unsigned>(n)));
-    const int q = plan.passes[plan.count - 1];  // the fused sweep's passes
-    return q > max_block_passes && (2 << q) <= max_super_rows;
-}
-
-// The slots that fit at length n, after the third buffer where there is
-// one.
+// The slots that fit at length n in fft_work (6 * array_elements doubles).
 inline int slots_at(int n)
 {
     constexpr int work_doubles = 6 * array_elements;
     constexpr int alignment_doubles = 7;
-    const int room = fuses_both(n) ? 2 * n : 0;
-    return (work_doubles - alignment_doubles - kept_base(n) - room) / (2 * n);
-}
-
-inline split third_buffer(double* work, int n)
-{
-    return kept_split(work, n, slots_at(n));
+    return (work_doubles - alignment_doubles - kept_base(n)) / (2 * n);
 }
 
 }  // namespace fast
