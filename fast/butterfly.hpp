@@ -29,6 +29,15 @@ template <class T>
     im = yr * xi + yi * xr;
 }
 
+// An entry x times the weight (c, s), as the reference's weighting loops
+// form it: (c*xr - s*xi, c*xi + s*xr), the operations of pointwise_product
+// with the weight as its first factor. The inverse weights are (c, -s).
+template <class T>
+[[gnu::always_inline]] inline void weigh(T c, T s, T xr, T xi, T& re, T& im)
+{
+    pointwise_product(c, s, xr, xi, re, im);
+}
+
 // Passes t and t + 1 on one block of a transform, given its four
 // inputs: x0e are the lower members of pass t, x1e the upper ones. w0 is
 // the twiddle of pass t, w1 and w2 those of pass t + 1 for the pairs made

@@ -16,8 +16,6 @@
 
 namespace fast {
 
-using simd::any_lane;
-
 template <bool Inverse, class Vt, class Load>
 [[gnu::always_inline]] inline void group_sweep(int m, int p, int q, const Load& load, split dst)
 {
@@ -75,37 +73,32 @@ template <class Sweeps, class Weights>
                                   load_split{scratch.re, scratch.im}, store_split{final_buffer});
 }
 
+// The inverse transform's last sweep, from buffer into a rounding store
+// (round_product). It leaves buffer as it was, so it can run twice.
+template <class Sweeps>
+struct last_inverse_sweep {
+    int m;
+    int q;
+    load_split buffer;
+    template <class Store>
+    [[gnu::always_inline]] Store operator()(const Store& store) const
+    {
+        return Sweeps::template lanes<true>(m, q, buffer, store);
+    }
+};
+
 // The inverse transform past its first sweep, from buffer (in place) and
-// rounded into out; returns the largest deviation.
+// rounded into out.
 template <class Sweeps, class Weights>
 [[gnu::always_inline]] inline rounded_product inverse_long_end(int n, const sweep_plan& plan,
                                                                split buffer, const Weights& weights,
                                                                double* out)
 {
-    using Vt = typename Sweeps::Vt;
     const int m = std::countr_zero(static_cast<unsigned>(n));
     middle_sweeps<true, Sweeps>(m, plan, buffer);
-    // The last sweep leaves buffer as it was: where an output was too large
-    // for the quick rounding, it runs again with the exact one.
-    const int q = plan.passes[plan.count - 1];
-    const load_split last{buffer.re, buffer.im};
-    const auto quick = Sweeps::template lanes<true>(
-        m, q, last,
-        store_rounded<false, Weights, Vt>{out, n, 1.0 / n, weights, broadcast<Vt>(0.0), {}});
-    Vt lane_error = quick.error;
-    const bool within = !any_lane(quick.outside);
-    if (!within) [[unlikely]] {
-        lane_error = Sweeps::template lanes<true>(m, q, last,
-                                                  store_rounded<true, Weights, Vt>{
-                                                      out, n, 1.0 / n, weights,
-                                                      broadcast<Vt>(0.0), {}})
-                         .error;
-    }
-    double error = 0.0;
-    for (int k = 0; k < lanes_of<Vt>; ++k) {
-        error = max2(error, lane_error[k]);
-    }
-    return {error, within};
+    return round_product<typename Sweeps::Vt>(
+        n, weights, out,
+        last_inverse_sweep<Sweeps>{m, plan.passes[plan.count - 1], {buffer.re, buffer.im}});
 }
 
 }  // namespace fast

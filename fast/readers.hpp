@@ -1,6 +1,6 @@
 // What the sweeps of a transform read and write, entry by entry or L
-// lanes at a time (four(p, ...) moves the entries p .. p + L - 1, L the
-// lanes of the vector type): the weighted real operand of a forward
+// lanes at a time (get(p, ...) and put(p, ...) move the entries p ..
+// p + L - 1, L the lanes of the vector type): the weighted real operand of a forward
 // transform, the pointwise product of two transforms, a complex array held
 // as two halves; the weights in their two layouts; and the plain store of
 // a sweep's results. Each also fetches ahead the lines it will need.
@@ -30,7 +30,7 @@ struct split {
 // 2p .. 2p + 2L - 1.
 struct odd_weights {
     template <class V>
-    [[gnu::always_inline]] void four(int p, V& c, V& s) const
+    [[gnu::always_inline]] void get(int p, V& c, V& s) const
     {
         constexpr int L = lanes_of<V>;
         const double* cw = long_weight_re + 2 * p;
@@ -50,7 +50,7 @@ struct odd_weights {
 struct contiguous_weight_reader {
     complex_table w;
     template <class V>
-    [[gnu::always_inline]] void four(int p, V& c, V& s) const
+    [[gnu::always_inline]] void get(int p, V& c, V& s) const
     {
         c = load_vec<V>(w.re + p);
         s = load_vec<V>(w.im + p);
@@ -63,7 +63,7 @@ struct contiguous_weight_reader {
 };
 
 // Sources of the first sweep of a transform, and of the others: entry p,
-// or the four entries p .. p + 3.
+// or the L entries p .. p + L - 1 (get).
 
 // Entry p of a real operand, weighted: (a[p], 0) times (c, s) as the
 // reference's weighting loop forms it.
@@ -72,14 +72,13 @@ struct load_weighted_real {
     const double* a;
     Weights weights;
     template <class V>
-    [[gnu::always_inline]] void four(int p, V& re, V& im) const
+    [[gnu::always_inline]] void get(int p, V& re, V& im) const
     {
         const V xr = load_vec<V>(a + p);
         const V xi = broadcast<V>(0.0);
         V wc, ws;
-        weights.four(p, wc, ws);
-        re = wc * xr - ws * xi;
-        im = wc * xi + ws * xr;
+        weights.get(p, wc, ws);
+        weigh(wc, ws, xr, xi, re, im);
     }
     [[gnu::always_inline]] void prefetch(int p) const
     {
@@ -97,17 +96,13 @@ struct load_weighted_real_short {
     {
         const double xr = a[p];
         const double xi = 0.0;
-        re = c[p] * xr - s[p] * xi;
-        im = c[p] * xi + s[p] * xr;
+        weigh(c[p], s[p], xr, xi, re, im);
     }
-    [[gnu::always_inline]] void four(int p, simd::vec4& re, simd::vec4& im) const
+    [[gnu::always_inline]] void get(int p, simd::vec4& re, simd::vec4& im) const
     {
         const simd::vec4 xr = load_vec(a + p);
         const simd::vec4 xi = broadcast(0.0);
-        const simd::vec4 wc = load_vec(c + p);
-        const simd::vec4 ws = load_vec(s + p);
-        re = wc * xr - ws * xi;
-        im = wc * xi + ws * xr;
+        weigh(load_vec(c + p), load_vec(s + p), xr, xi, re, im);
     }
 };
 
@@ -123,7 +118,7 @@ struct load_product {
         pointwise_product(yr[p], yi[p], xr[p], xi[p], re, im);
     }
     template <class V>
-    [[gnu::always_inline]] void four(int p, V& re, V& im) const
+    [[gnu::always_inline]] void get(int p, V& re, V& im) const
     {
         pointwise_product(load_vec<V>(yr + p), load_vec<V>(yi + p), load_vec<V>(xr + p),
                           load_vec<V>(xi + p), re, im);
@@ -146,7 +141,7 @@ struct load_split {
         i = im[p];
     }
     template <class V>
-    [[gnu::always_inline]] void four(int p, V& r, V& i) const
+    [[gnu::always_inline]] void get(int p, V& r, V& i) const
     {
         r = load_vec<V>(re + p);
         i = load_vec<V>(im + p);
@@ -158,16 +153,16 @@ struct load_split {
     }
 };
 
-// Destinations of the last sweep: four entries at p .. p + 3.
+// Destinations of the last sweep: L entries at p .. p + L - 1 (put).
 struct store_split {
     split dst;
     template <class Vt>
-    [[gnu::always_inline]] void four(int p, Vt re, Vt im) const
+    [[gnu::always_inline]] void put(int p, Vt re, Vt im) const
     {
         store_vec(dst.re + p, re);
         store_vec(dst.im + p, im);
     }
-    // Fetches ahead the lines four(p .. p + 7) writes, into the
+    // Fetches ahead the lines put(p .. p + 7) writes, into the
     // second-level cache (see store_rounded).
     [[gnu::always_inline]] void prefetch(int p) const
     {

@@ -3,6 +3,8 @@
 // of the whole-number tricks (each written once here for every kernel).
 #pragma once
 
+#include "bignum/long_number.hpp"
+#include "fast/butterfly.hpp"
 #include "fast/simd_lanes.hpp"
 
 #include <bit>
@@ -22,6 +24,7 @@ inline constexpr double total_carry_limit = 1125899906842624.0;
 namespace fast {
 
 using simd::abs_lanes;
+using simd::any_lane;
 using simd::broadcast;
 using simd::fetch_ahead;
 using simd::lanes_of;
@@ -91,13 +94,16 @@ template <bool Exact, class V>
     return {re, im, d1 < d2 ? d2 : d1};
 }
 
-// The end of the inverse transform, as finish above: scaling by 1/n, the
-// inverse weights, the rounding into out and the largest deviation, kept
-// lane by lane in error (and in outside the lanes where an output was too
-// large for the quick rounding). The two are members, not pointers into
-// the caller: stores into out could change what a pointer reaches, so
-// each step would reload and store them; the sweep returns its copy of
-// the store with both.
+// The end of a product, L outputs at a time (put): scaling by 1/n (equal to
+// the reference's division for a power of two), the inverse weights
+// (Weights: a weight reader, readers.hpp), the rounding into out (the
+// imaginary part to out[p], the real one to out[n + p]) and the largest
+// deviation, kept lane by lane in error (the maximum of non-negative
+// numbers does not depend on the order they are met in), with the lanes
+// too large for the quick rounding marked in outside. The two are members,
+// not pointers into the caller: stores into out could change what a
+// pointer reaches, so each step would reload and store them; a sweep
+// returns its copy of the store with both.
 template <bool Exact, class Weights, class Vt>
 struct store_rounded {
     double* out;
@@ -106,22 +112,21 @@ struct store_rounded {
     Weights weights;
     mutable Vt error;
     mutable mask_of<Vt> outside;
-    [[gnu::always_inline]] void four(int p, Vt re, Vt im) const
+    [[gnu::always_inline]] void put(int p, Vt re, Vt im) const
     {
         const Vt vscale = broadcast<Vt>(scale);
         const Vt xr = re * vscale;
         const Vt xi = im * vscale;
         Vt wc, ws;
-        weights.four(p, wc, ws);
-        ws = -ws;
-        const Vt vr = wc * xr - ws * xi;
-        const Vt vi = wc * xi + ws * xr;
+        weights.get(p, wc, ws);
+        Vt vr, vi;
+        weigh(wc, -ws, xr, xi, vr, vi);
         const rounded_lanes<Vt> r = round_lanes<Exact>(vr, vi, outside);
         store_vec(out + p, r.im);
         store_vec(out + n + p, r.re);
         error = error < r.deviation ? r.deviation : error;
     }
-    // Fetches ahead what four(p .. p + 7) reads and the lines it writes,
+    // Fetches ahead what put(p .. p + 7) reads and the lines it writes,
     // into the second-level cache only: a tile's rows lie a power of two
     // apart, on the same sets of the first-level cache, which has too few
     // ways for them. A store to a line not in the caches waits for the
@@ -134,5 +139,33 @@ struct store_rounded {
         fetch_ahead(out + p);
         fetch_ahead(out + n + p);
     }
+    // The largest deviation of all lanes.
+    [[gnu::always_inline]] double largest_error() const
+    {
+        double largest = 0.0;
+        for (int k = 0; k < lanes_of<Vt>; ++k) {
+            largest = max2(largest, error[k]);
+        }
+        return largest;
+    }
 };
+
+// The rounding of a whole product: pass(store) puts every output through
+// the store and returns it; it runs once with the quick rounding and, where
+// an output was too large for it, again with std::floor (pass must leave
+// what it reads as it was).
+template <class Vt, class Weights, class Pass>
+[[gnu::always_inline]] inline rounded_product round_product(int n, const Weights& weights,
+                                                            double* out, const Pass& pass)
+{
+    const store_rounded<false, Weights, Vt> quick =
+        pass(store_rounded<false, Weights, Vt>{out, n, 1.0 / n, weights, broadcast<Vt>(0.0), {}});
+    if (!any_lane(quick.outside)) [[likely]] {
+        return {quick.largest_error(), true};
+    }
+    const store_rounded<true, Weights, Vt> exact =
+        pass(store_rounded<true, Weights, Vt>{out, n, 1.0 / n, weights, broadcast<Vt>(0.0), {}});
+    return {exact.largest_error(), false};
+}
+
 }  // namespace fast

@@ -23,7 +23,6 @@ namespace fast {
 using vec = simd::vec4;
 constexpr int lanes = 4;
 
-using simd::any_lane;
 using simd::transpose;
 
 // One pass (t = 0, b = 1, a = n/2): only for an odd number of passes. Its
@@ -49,8 +48,8 @@ template <bool Inverse, class Load>
     const vec vwi = broadcast(wi);
     for (int j = 0; j < a; j += lanes) {
         vec xr, xi, yr, yi, lr, li, hr, hi;
-        load.four(j, xr, xi);
-        load.four(j + a, yr, yi);
+        load.get(j, xr, xi);
+        load.get(j + a, yr, yi);
         butterfly(xr, xi, yr, yi, vwr, vwi, lr, li, hr, hi);
         store_vec(dr + j, lr);
         store_vec(di + j, li);
@@ -99,7 +98,7 @@ template <bool Inverse, class Load>
         for (int i = 0; i < b; i += lanes) {
             vec xr[4], xi[4];
             for (int k = 0; k < 4; ++k) {
-                load.four(4 * (i + k), xr[k], xi[k]);
+                load.get(4 * (i + k), xr[k], xi[k]);
             }
             transpose(xr);
             transpose(xi);
@@ -128,10 +127,10 @@ template <bool Inverse, class Load>
         const int o = q * i;
         for (int j = 0; j < q; j += lanes) {
             vec x00r, x00i, x01r, x01i, x10r, x10i, x11r, x11i;
-            load.four(in + j, x00r, x00i);
-            load.four(in + q + j, x01r, x01i);
-            load.four(in + a + j, x10r, x10i);
-            load.four(in + a + q + j, x11r, x11i);
+            load.get(in + j, x00r, x00i);
+            load.get(in + q + j, x01r, x01i);
+            load.get(in + a + j, x10r, x10i);
+            load.get(in + a + q + j, x11r, x11i);
             vec yr[4], yi[4];
             radix4(x00r, x00i, x01r, x01i, x10r, x10i, x11r, x11i, w0r, w0i, w1r, w1i, w2r, w2i,
                    yr, yi);
@@ -168,70 +167,43 @@ template <bool Inverse, class Load>
     }
 }
 
-// Scaling by 1/n (equal to the reference's division for a power of two),
-// the inverse weights, the rounding and the scattering into out. Returns
-// the largest deviation; lanes keep independent maxima so that the loop
-// vectorizes (the maximum of a set of non-negative numbers does not
-// depend on the order they are met in).
-template <bool Exact>
-[[gnu::always_inline]] inline double finish_pass(int n, split v, double* __restrict out,
-                                                 mask_of<vec>& outside)
-{
-    const double scale = 1.0 / n;
-    const complex_table w = weights_of(n);
-    const double* c = w.re;
-    const double* s = w.im;
-    vec lane_error = broadcast(0.0);
-    auto round_entry = [&](int j, double vr, double vi, double& deviation) {
-        const double re = std::floor(vr + 0.5);
-        const double im = std::floor(vi + 0.5);
-        const double d1 = std::fabs(re - vr);
-        const double d2 = std::fabs(im - vi);
-        deviation = d1 < d2 ? d2 : d1;
-        out[j] = im;
-        out[n + j] = re;
-    };
-    if (n < lanes) {
-        double error = 0.0;
-        for (int j = 0; j < n; ++j) {
-            const double xr = v.re[j] * scale;
-            const double xi = v.im[j] * scale;
-            const double wc = c[j];
-            const double ws = -s[j];
-            double d;
-            round_entry(j, wc * xr - ws * xi, wc * xi + ws * xr, d);
-            error = max2(error, d);
+// The rounding of a short product: every output of v through the rounding
+// store, four at a time.
+struct short_rounding_pass {
+    int n;
+    split v;
+    template <class Store>
+    [[gnu::always_inline]] Store operator()(const Store& store) const
+    {
+        for (int j = 0; j < n; j += lanes) {
+            store.put(j, load_vec(v.re + j), load_vec(v.im + j));
         }
-        return error;
+        return store;
     }
-    const vec vscale = broadcast(scale);
-    for (int j = 0; j < n; j += lanes) {
-        const vec xr = load_vec(v.re + j) * vscale;
-        const vec xi = load_vec(v.im + j) * vscale;
-        const vec wc = load_vec(c + j);
-        const vec ws = -load_vec(s + j);
-        const vec vr = wc * xr - ws * xi;
-        const vec vi = wc * xi + ws * xr;
-        const rounded_lanes<vec> r = round_lanes<Exact>(vr, vi, outside);
-        store_vec(out + j, r.im);
-        store_vec(out + n + j, r.re);
-        lane_error = lane_error < r.deviation ? r.deviation : lane_error;
-    }
-    double error = 0.0;
-    for (int k = 0; k < lanes; ++k) {
-        error = max2(error, lane_error[k]);
-    }
-    return error;
-}
+};
 
+// The end of a short product: scaling, inverse weights and the rounding into
+// out. Below four entries (n = 2), entry by entry with std::floor.
 [[gnu::always_inline]] inline rounded_product finish(int n, split v, double* __restrict out)
 {
-    mask_of<vec> outside{};
-    const double error = finish_pass<false>(n, v, out, outside);
-    if (any_lane(outside)) [[unlikely]] {
-        return {finish_pass<true>(n, v, out, outside), false};
+    const complex_table w = weights_of(n);
+    if (n < lanes) {
+        const double scale = 1.0 / n;
+        double error = 0.0;
+        for (int j = 0; j < n; ++j) {
+            double vr, vi;
+            weigh(w.re[j], -w.im[j], v.re[j] * scale, v.im[j] * scale, vr, vi);
+            const double re = std::floor(vr + 0.5);
+            const double im = std::floor(vi + 0.5);
+            const double d1 = std::fabs(re - vr);
+            const double d2 = std::fabs(im - vi);
+            out[j] = im;
+            out[n + j] = re;
+            error = max2(error, d1 < d2 ? d2 : d1);
+        }
+        return {error, true};
     }
-    return {error, true};
+    return round_product<vec>(n, contiguous_weight_reader{w}, out, short_rounding_pass{n, v});
 }
 
 }  // namespace fast

@@ -27,8 +27,8 @@ struct super_tile {
 
 // The super tile, shared by the four- and the eight-lane code: 512 KB.
 union shared_super_tile {
-    super_tile<simd::vec4> four;
-    super_tile<simd::vec8> eight;
+    super_tile<simd::vec4> four_lanes;
+    super_tile<simd::vec8> eight_lanes;
 };
 extern shared_super_tile super_storage;  // instruction_sets.cpp
 
@@ -36,9 +36,9 @@ template <class Vt>
 [[gnu::always_inline]] inline super_tile<Vt>& super_tile_of()
 {
     if constexpr (lanes_of<Vt> == 8) {
-        return super_storage.eight;
+        return super_storage.eight_lanes;
     } else {
-        return super_storage.four;
+        return super_storage.four_lanes;
     }
 }
 
@@ -120,7 +120,7 @@ template <bool Inverse, class Vt, class Load>
                     }
                     const int at = base + offset + y * span + j0;
                     for (int v = 0; v < V; ++v) {
-                        load.four(at + L * v, t.re[x * V + v], t.im[x * V + v]);
+                        load.get(at + L * v, t.re[x * V + v], t.im[x * V + v]);
                     }
                 }
                 tile_passes(t.re, t.im, q1, group_twiddles<Inverse>{p, group});
@@ -195,7 +195,7 @@ template <bool Inverse, class Vt, class Load, class Store>
             for (int y = 0; y < (1 << q2); ++y) {
                 const int at = reverse_bits((x << q2) | y, q) * out_stride + first;
                 for (int v = 0; v < V; ++v) {
-                    store.four(at + L * v, re[y * V + v], im[y * V + v]);
+                    store.put(at + L * v, re[y * V + v], im[y * V + v]);
                 }
             }
         }

@@ -43,7 +43,7 @@ template <bool Inverse, class Vt, class Load>
                     }
                 }
                 for (int v = 0; v < V; ++v) {
-                    load.four(base + r * span + j0 + L * v, t.re[r * V + v], t.im[r * V + v]);
+                    load.get(base + r * span + j0 + L * v, t.re[r * V + v], t.im[r * V + v]);
                 }
             }
             tile_passes(t.re, t.im, q, tw);
@@ -80,7 +80,7 @@ template <class Vt, class Load>
         for (int r = 0; r < (1 << q); r += L) {
             Vt xr[L], xi[L];
             for (int c = 0; c < L; ++c) {
-                load.four((block[L * v + c] << q) + r, xr[c], xi[c]);
+                load.get((block[L * v + c] << q) + r, xr[c], xi[c]);
             }
             transpose(xr);
             transpose(xi);
@@ -125,7 +125,7 @@ template <bool Inverse, class Vt, class Load, class Store>
                 }
             }
             for (int v = 0; v < V; ++v) {
-                store.four(at + L * v, t.re[r * V + v], t.im[r * V + v]);
+                store.put(at + L * v, t.re[r * V + v], t.im[r * V + v]);
             }
         }
     }
