@@ -1,46 +1,10 @@
-// The fast product: mul_elements_fft_reference (fft_multiply.hpp) with the
-// same roundings, bit for bit, in less time.
-//
-// Every output is made by the same sequence of IEEE operations as in the
-// reference transform of fft_transform.cpp: the same weights, the same
-// radix-2 butterflies on the same pairs with the same twiddles, the same
-// pointwise product, the same scaling by 1/n (exact for a power of two) and
-// the same rounding. What differs is only the bookkeeping around them:
-//  - cosines and sines come from tables built once per length, with the
-//    very expressions of the reference (angle = integer multiplier * step);
-//  - the inverse direction reads the forward table with the sine negated,
-//    which is used only after a check, at table build, that the platform's
-//    cos(-x) and sin(-x) equal cos(x) and -sin(x) bit for bit at every
-//    angle of that length (otherwise every product falls back to the
-//    reference);
-//  - complex arrays are held as separate real and imaginary halves, two
-//    passes are done at a time while their data sits in registers, and the
-//    passes write into alternating buffers instead of copying back;
-//  - the weights, the pointwise product and the final rounding are done in
-//    the first and last sweeps over the data;
-//  - a squaring transforms its operand once;
-//  - with AVX2 (checked at run time, never FMA) four butterflies run at a
-//    time, with AVX-512 the same code has twice the registers; the
-//    portable path does the same operations two at a time.
-//
-//  - long transforms (from 2^11 on) are cut into tiles of up to 2^6 x 32
-//    entries (32 KB) that stay in the first-level cache while up to six
-//    passes run on them, three at a time where they can, and from 2^18 on into super tiles of up to
-//    2^10 x 32 entries (512 KB, in the second-level cache) worked in two
-//    rounds of such tiles, so that a transform of 2^19 sweeps over its
-//    data twice instead of nineteen times;
-//  - in a long product, the second operand's last forward sweep, the
-//    pointwise product and the inverse's first sweep are one sweep; at
-//    2^18, where two operands are transformed afresh, that sweep
-//    finishes the first operand's transform too, on a super tile of its
-//    own, instead of a sweep of its own before;
-//  - the inverse transform's last sweep scales, weights and rounds as it
-//    writes.
-//
-// Tables: 2^20 complex entries, 16 MB of static memory (twiddles of every
-// group count up to 2^18, which hold the weights of every length up to
-// 2^17 too, and the weights of 2^18 and 2^19), filled for a length when a
-// product of that length first runs; and the 512 KB super tile.
+// The fast product: mul_elements_fft_reference (reference/fft_product.hpp)
+// with the same roundings, bit for bit, in less time: every output is made
+// by the same sequence of IEEE operations as in the literal transform, with
+// tables built once per length, passes done in tiles that stay in the
+// caches, several butterflies at a time in vectors, and the weighting, the
+// pointwise product and the rounding folded into the first and last sweeps.
+// The files and the path of one product: fast/README.md.
 #pragma once
 
 #include "fast/dispatch.hpp"

@@ -161,35 +161,21 @@ void keep_portable(const double* a, int n, int slot, double* work)
 
 }  // namespace
 
-rounded_product product_on(simd_path path, operand a, operand b, double* out, int n,
-                           double* work)
+const path_kernels& kernels_on(simd_path path)
 {
+    static constexpr path_kernels portable{product_portable, keep_portable};
+    static constexpr path_kernels avx2{product_avx2, keep_avx2};
+    static constexpr path_kernels avx512{product_avx512, keep_avx512};
     switch (path) {
     case simd_path::avx512:
-        return product_avx512(a, b, out, n, work);
+        return avx512;
     case simd_path::avx2:
-        return product_avx2(a, b, out, n, work);
+        return avx2;
     case simd_path::portable:
     case simd_path::automatic:
         break;
     }
-    return product_portable(a, b, out, n, work);
-}
-
-void keep_on(simd_path path, const double* a, int n, int slot, double* work)
-{
-    switch (path) {
-    case simd_path::avx512:
-        keep_avx512(a, n, slot, work);
-        return;
-    case simd_path::avx2:
-        keep_avx2(a, n, slot, work);
-        return;
-    case simd_path::portable:
-    case simd_path::automatic:
-        break;
-    }
-    keep_portable(a, n, slot, work);
+    return portable;
 }
 
 }  // namespace fast

@@ -1,6 +1,6 @@
 // The fast product and the keeping of a transform, compiled once per
-// instruction set (instruction_sets.cpp), on the path given: the products
-// without their normalization (long_product.cpp adds it).
+// instruction set (instruction_sets.cpp): the products without their
+// normalization (long_product.cpp adds it).
 #pragma once
 
 #include "fast/dispatch.hpp"
@@ -9,12 +9,15 @@
 
 namespace fast {
 
-// out[0..2n-1] = a * b rounded, before the normalization; work as
-// mul_elements_fft_fast, a kept operand's slot existing at length n.
-rounded_product product_on(simd_path path, operand a, operand b, double* out, int n,
-                           double* work);
+// The kernels of one instruction path.
+struct path_kernels {
+    // out[0..2n-1] = a * b rounded, before the normalization; work as
+    // mul_elements_fft_fast, a kept operand's slot existing at length n.
+    rounded_product (*product)(operand a, operand b, double* out, int n, double* work);
+    // The forward transform of a kept in slot (existing at length n) of work.
+    void (*keep)(const double* a, int n, int slot, double* work);
+};
 
-// The forward transform of a kept in slot (existing at length n) of work.
-void keep_on(simd_path path, const double* a, int n, int slot, double* work);
+const path_kernels& kernels_on(simd_path path);
 
 }  // namespace fast

@@ -19,7 +19,7 @@ using fast::rounded_product;
 // its own instruction set.
 double product(operand a, operand b, double* out, int n, double* work)
 {
-    const rounded_product r = fast::product_on(simd_path_in_use(), a, b, out, n, work);
+    const rounded_product r = fast::kernels_on(simd_path_in_use()).product(a, b, out, n, work);
     if (r.within) {
         fft_fast_normalize_whole_within(out, 2 * n);
     } else {
@@ -58,7 +58,7 @@ void fft_fast_keep_transform(const double* a, int n, int slot, double* work)
     if (!fast::tables_ready(n) || slot_in_range(slot, n) == fft_fast_no_slot) {
         return;
     }
-    fast::keep_on(simd_path_in_use(), a, n, slot, work);
+    fast::kernels_on(simd_path_in_use()).keep(a, n, slot, work);
 }
 
 double mul_elements_fft_fast_kept(const double* a, int a_slot, const double* b, int b_slot,
