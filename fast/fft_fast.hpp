@@ -23,9 +23,9 @@ double mul_elements_fft_fast(const double* a, const double* b, double* out, int 
 // fft_fast_no_slot: made afresh), with the result of
 // mul_elements_fft_reference bit for bit. work is fft_work itself: the slots
 // lie past the part of it a product of length n uses, and
-// fft_fast_kept_slots(n) of them fit; any other slot number counts as
-// fft_fast_no_slot (keeping into it does nothing, a product reading it
-// transforms that operand afresh). Where the fast path does not run at
+// fft_fast_kept_slots(n) of them fit; any other slot number, and any slot
+// in another work area, counts as fft_fast_no_slot (keeping into it does
+// nothing, a product reading it transforms that operand afresh). Where the fast path does not run at
 // length n, keeping does nothing and the product is the reference's.
 inline constexpr int fft_fast_no_slot = -1;
 int fft_fast_kept_slots(int n);

@@ -20,7 +20,6 @@ shared_super_tile super_storage;
 namespace {
 
 using simd::vec8;
-using vec = simd::vec4;
 
 // The sweeps of the long transforms in each instruction set, each compiled
 // once per kind of load and store and called from the products and keeps

@@ -3,6 +3,7 @@
 // use, then the normalization; the kept transforms' slots checked here.
 #include "fast/fft_fast.hpp"
 
+#include "bignum/long_number.hpp"
 #include "fast/dispatch.hpp"
 #include "fast/instruction_sets.hpp"
 #include "fast/normalize.hpp"
@@ -28,14 +29,15 @@ double product(operand a, operand b, double* out, int n, double* work)
     return r.error;
 }
 
-// slot where the work area has it at length n; any other number (a slot
-// past those that fit there, a negative one) as fft_fast_no_slot. A keep
-// into such a slot then does nothing and a product makes that transform
-// afresh from the operand's elements: a wrong slot costs time, never a
-// write outside the work area.
-int slot_in_range(int slot, int n)
+// slot where fft_work has it at length n; any other number (a slot past
+// those that fit there, a negative one), or any slot of another work area,
+// as fft_fast_no_slot. A keep into such a slot then does nothing and a
+// product makes that transform afresh from the operand's elements: a wrong
+// slot costs time, never a write outside the work area.
+int slot_in_range(int slot, int n, const double* work)
 {
-    return slot >= 0 && slot < fft_fast_kept_slots(n) ? slot : fft_fast_no_slot;
+    return work == fft_work && slot >= 0 && slot < fft_fast_kept_slots(n) ? slot
+                                                                         : fft_fast_no_slot;
 }
 
 }  // namespace
@@ -55,7 +57,7 @@ int fft_fast_kept_slots(int n)
 
 void fft_fast_keep_transform(const double* a, int n, int slot, double* work)
 {
-    if (!fast::tables_ready(n) || slot_in_range(slot, n) == fft_fast_no_slot) {
+    if (!fast::tables_ready(n) || slot_in_range(slot, n, work) == fft_fast_no_slot) {
         return;
     }
     fast::kernels_on(simd_path_in_use()).keep(a, n, slot, work);
@@ -67,5 +69,6 @@ double mul_elements_fft_fast_kept(const double* a, int a_slot, const double* b, 
     if (!fast::tables_ready(n)) {
         return mul_elements_fft_reference(a, b, out, n, work);
     }
-    return product({a, slot_in_range(a_slot, n)}, {b, slot_in_range(b_slot, n)}, out, n, work);
+    return product({a, slot_in_range(a_slot, n, work)}, {b, slot_in_range(b_slot, n, work)}, out, n,
+                   work);
 }

@@ -1,6 +1,6 @@
 // The carry normalization's step on the total carry, for elements that are
 // all whole and within total_carry_limit: shared by the long normalization
-// (fast/normalize.cpp) and the side-by-side one (fast/batch_normalize.cpp).
+// (normalize.cpp) and the side-by-side one (batch_normalize.cpp).
 //
 // normalize_elements_reference carries from the last element up: carry
 // step i takes q_i = trunc(next_i / R) off next_i = a[i] + q_(i+1), and

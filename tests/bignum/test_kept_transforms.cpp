@@ -141,6 +141,36 @@ TEST(KeptTransforms, SlotsThatDoNotFitKeepNothing)
     }
 }
 
+// Slots exist in fft_work only: in any other work area a keep writes
+// nothing (the guard past its 6n doubles stays) and a product given a slot
+// transforms that operand afresh, with the reference's result.
+TEST(KeptTransforms, OtherWorkAreasHaveNoSlots)
+{
+    element_radix = 456976.0;
+    digit_mode = -1;
+    for (const int n : {64, 1 << 12}) {
+        SCOPED_TRACE("n = " + std::to_string(n));
+        std::mt19937_64 rng(static_cast<unsigned>(n) + 17u);
+        std::vector<double> a(static_cast<std::size_t>(n));
+        std::vector<double> b(static_cast<std::size_t>(n));
+        fill(pattern::random, a.data(), n, element_radix, digit_mode, rng);
+        fill(pattern::random, b.data(), n, element_radix, digit_mode, rng);
+        std::vector<double> reference_work(6 * static_cast<std::size_t>(n));
+        const double want_error =
+            mul_elements_fft_reference(a.data(), b.data(), want.data(), n, reference_work.data());
+
+        std::vector<double> other(6 * static_cast<std::size_t>(n) + 1, 0.0);
+        other.back() = guard;
+        keep_transform(b.data(), n, 0, other.data());
+        EXPECT_EQ(other.back(), guard);
+        const double got_error =
+            mul_elements_kept(a.data(), none, b.data(), 0, got.data(), n, other.data());
+        EXPECT_EQ(bits(got_error), bits(want_error));
+        EXPECT_EQ(std::memcmp(got.data(), want.data(), sizeof(double) * 2 * n), 0);
+        EXPECT_EQ(other.back(), guard);
+    }
+}
+
 // The slots the callers count on fit in fft_work at every length.
 TEST(KeptTransforms, SlotsPromisedFitInTheWorkArea)
 {

@@ -2,15 +2,13 @@
 // output element and the rounding error, at every length from 2 to 2^18
 // (2^19 in test_fft_fast_slow.cpp), for random and structured operands, in
 // both digit forms, at the smallest and the largest element radix, on each
-// instruction path. And the fast product's shared tables against the
-// reference's own expressions for every weight and twiddle of every length.
+// instruction path (the tables: test_tables.cpp).
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
 #include "fast/dispatch.hpp"
 #include "fast/fft_fast.hpp"
 #include "fast/normalize.hpp"
 #include "reference/fft_product.hpp"
-#include "reference/fft_transform.hpp"
 #include "support/fft_fast_compare.hpp"
 
 #include <gtest/gtest.h>
@@ -71,68 +69,6 @@ TEST(FftFast, OperandsUntouchedAndLengthsInterleaved)
         EXPECT_EQ(std::memcmp(first.data(), a_copy.data(), sizeof(double) * n), 0) << "n = " << n;
         EXPECT_EQ(std::memcmp(second.data(), b_copy.data(), sizeof(double) * n), 0) << "n = " << n;
     }
-}
-
-// Every weight of every length, as the fast product reads it from its
-// shared tables, is the double pair the reference's weighting loop forms:
-// (cos, sin) of (n - 1 - j) * (2 atan(1)/n), and for the inverse (cos, -sin)
-// of the same entry is what the reference gets from the negated step. The
-// step goes through a volatile so that the compiler cannot fold cos(-x).
-TEST(FftFast, WeightsOfEveryLengthEqualTheReferenceExpressions)
-{
-    int failures = 0;
-    for (int n = 2; n <= fft_fast_max_length(); n *= 2) {
-        volatile double step = 2.0 * std::atan(1.0) / n;
-        const double u = step;
-        step = -u;
-        const double minus_u = step;
-        for (int j = 0; j < n; ++j) {
-            double c = 0.0;
-            double s = 0.0;
-            fft_fast_weight(n, j, &c, &s);
-            const double theta = static_cast<double>(n - 1 - j) * u;
-            const double inverse_theta = static_cast<double>(n - 1 - j) * minus_u;
-            const bool forward_ok = bits(c) == bits(std::cos(theta)) && bits(s) == bits(std::sin(theta));
-            const bool inverse_ok = bits(c) == bits(std::cos(inverse_theta)) &&
-                                    bits(-s) == bits(std::sin(inverse_theta));
-            if ((!forward_ok || !inverse_ok) && ++failures <= 10) {
-                ADD_FAILURE() << "weight " << j << " of length " << n << ": table (" << exact(c)
-                              << ", " << exact(s) << ")";
-            }
-        }
-    }
-    EXPECT_EQ(failures, 0);
-}
-
-// Every twiddle of every pass of every length: pass (a, b) of a length-n
-// transform reads entry a*(i + 1) - 1 of the reference's table (built by the
-// reference's own make_twiddles), which must equal the fast product's entry
-// i of its table of b groups, forward and (with the sine negated) inverse.
-TEST(FftFast, TwiddlesOfEveryPassEqualTheReferenceTables)
-{
-    std::vector<double> forward(fft_fast_max_length());
-    std::vector<double> inverse(fft_fast_max_length());
-    int failures = 0;
-    for (int n = 2; n <= fft_fast_max_length(); n *= 2) {
-        const int h = n / 2;
-        make_twiddles(h, 0, forward.data());
-        make_twiddles(h, 1, inverse.data());
-        for (int b = 1, a = h; b <= h; b *= 2, a /= 2) {
-            for (int i = 0; i < b; ++i) {
-                double c = 0.0;
-                double s = 0.0;
-                fft_fast_twiddle(b, i, &c, &s);
-                const int k = a * (i + 1) - 1;
-                const bool ok = bits(c) == bits(forward[2 * k]) && bits(s) == bits(forward[2 * k + 1]) &&
-                                bits(c) == bits(inverse[2 * k]) && bits(-s) == bits(inverse[2 * k + 1]);
-                if (!ok && ++failures <= 10) {
-                    ADD_FAILURE() << "length " << n << ", pass of " << b << " groups, group " << i
-                                  << ": table (" << exact(c) << ", " << exact(s) << ")";
-                }
-            }
-        }
-    }
-    EXPECT_EQ(failures, 0);
 }
 
 // The work area may start anywhere: the long transforms move their buffers
