@@ -163,7 +163,7 @@ struct store_split {
         store_vec(dst.im + p, im);
     }
     // Fetches ahead the lines put(p .. p + 7) writes, into the
-    // second-level cache (see store_rounded).
+    // second-level cache (see store_rounded, rounding.hpp).
     [[gnu::always_inline]] void prefetch(int p) const
     {
         fetch_ahead(dst.re + p);

@@ -60,7 +60,10 @@ struct complex_table {
 bool tables_ready(int n);
 
 // The twiddles of a pass of b groups, entry i at i (built by tables_ready
-// of any length of at least 2b, or by build_twiddles).
+// of any length of at least 2b, or by build_twiddles). For another kernel
+// family: the literal table of a length-n transform (n/2 entries), entry
+// a*(i + 1) - 1, is entry i of twiddles_of(n/(2a)); its inverse table's is
+// (re, -im) of the same entry.
 complex_table twiddles_of(int b);
 void build_twiddles(int b);
 

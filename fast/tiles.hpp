@@ -216,7 +216,7 @@ template <class Twiddles, class Vt>
 // The q passes of a block on one tile (q >= 2: every sweep has at least
 // two passes, and round B of a super tile at least three): three at a time
 // while more than four are left or exactly three, then two at a time with
-// the butterflies of radix4 above.
+// the butterflies of radix4 (butterfly.hpp).
 template <class Twiddles, class Vt>
 [[gnu::always_inline]] inline void tile_passes(Vt* __restrict re, Vt* __restrict im, int q,
                                                const Twiddles& tw)
