@@ -4,8 +4,7 @@
 #pragma once
 
 #include "fast/dispatch.hpp"
-#include "fast/rounding.hpp"
-#include "fast/work_layout.hpp"
+#include "fast/product_parts.hpp"
 
 namespace fast {
 

@@ -1,12 +1,14 @@
 // What the sweeps of a transform read and write, entry by entry or L
 // lanes at a time (get(p, ...) and put(p, ...) move the entries p ..
-// p + L - 1, L the lanes of the vector type): the weighted real operand of a forward
-// transform, the pointwise product of two transforms, a complex array held
-// as two halves; the weights in their two layouts; and the plain store of
-// a sweep's results. Each also fetches ahead the lines it will need.
+// p + L - 1, L the lanes of the vector type): the weighted real operand of
+// a forward transform, the pointwise product of two transforms, a complex
+// array held as two halves; the weights in their two layouts; and the
+// plain store of a sweep's results. Each also fetches ahead the lines it
+// will need.
 #pragma once
 
 #include "fast/butterfly.hpp"
+#include "fast/product_parts.hpp"
 #include "fast/simd_lanes.hpp"
 #include "fast/tables.hpp"
 
@@ -18,12 +20,6 @@ using simd::lanes_of;
 using simd::load_vec;
 using simd::odd_lanes;
 using simd::store_vec;
-
-// A complex array of n entries as two halves of n doubles each.
-struct split {
-    double* re;
-    double* im;
-};
 
 // The weights of half the longest length, entries p .. p + L - 1 (p a
 // multiple of L, the lanes of V): the odd entries of the longest length's
@@ -47,6 +43,7 @@ struct odd_weights {
     }
 };
 
+// The weights of a length whose weights lie in order (weights_of).
 struct contiguous_weight_reader {
     complex_table w;
     template <class V>

@@ -5,6 +5,7 @@
 
 #include "bignum/long_number.hpp"
 #include "fast/butterfly.hpp"
+#include "fast/product_parts.hpp"
 #include "fast/simd_lanes.hpp"
 
 #include <bit>
@@ -31,17 +32,6 @@ using simd::lanes_of;
 using simd::mask_of;
 using simd::store_vec;
 
-// A product's outputs before their normalization: the rounding error, and
-// whether the quick rounding took them all, so that every output is whole
-// and within total_carry_limit (2^50) in magnitude (f = v + 0.5 below 2^50
-// has a floor of at least -2^50 and below 2^50), and output 0 is not -0:
-// the normalization's steps on the total carry take such arrays without
-// checking them.
-struct rounded_product {
-    double error;
-    bool within;
-};
-
 // The literal rounding of L outputs v: floor(v + 0.5) lane by lane, and
 // the deviation of each from its rounded value, the larger of the real and
 // the imaginary part's (d1 < d2 ? d2 : d1, as the scalar code picks it).
@@ -49,9 +39,10 @@ struct rounded_product {
 // t, or t - 1 where t > f. f = v + 0.5 is never -0 (a sum with 0.5 is -0
 // only if both terms are), so no zero differs in sign from std::floor's.
 // Lanes from 2^50 on (the quick floor would do up to 2^51, but outputs
-// below 2^50 let the normalization skip its check, see rounded_product),
-// infinite or NaN (none in an exact product) are marked in *outside: their
-// caller then rounds everything again with Exact, std::floor lane by lane.
+// below 2^50 let the normalization skip its check: rounded_product in
+// product_parts.hpp), infinite or NaN (none in an exact product) are
+// marked in *outside: their caller then rounds everything again with
+// Exact, std::floor lane by lane.
 // The test is done on the bits: for a double x >= 0, NaN and infinity
 // included, the bits read as an integer grow with x, so |f| >= 2^50 or NaN
 // exactly where bits(2^50) - 1 - bits(|f|) is negative, and the lanes of

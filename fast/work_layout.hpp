@@ -5,20 +5,13 @@
 
 #include "bignum/long_number.hpp"
 #include "fast/fft_fast.hpp"
-#include "fast/readers.hpp"
+#include "fast/product_parts.hpp"
 #include "fast/sweep_plan.hpp"
 
 #include <bit>
 #include <cstdint>
 
 namespace fast {
-
-// An operand of a product: its elements, and the slot of the work area
-// that holds its forward transform (fft_fast_no_slot: none, made here).
-struct operand {
-    const double* elements;
-    int slot;
-};
 
 // Two operands with the same transform: the same array (a squaring) or the
 // same kept transform.
