@@ -141,7 +141,7 @@ TEST(KeptTransforms, SlotsThatDoNotFitKeepNothing)
     }
 }
 
-// Slots exist in fft_work only: in any other work area a keep writes
+// The fast layer keeps slots in fft_work only: in any other work area a keep writes
 // nothing (the guard past its 6n doubles stays) and a product given a slot
 // transforms that operand afresh, with the reference's result.
 TEST(KeptTransforms, OtherWorkAreasHaveNoSlots)
@@ -161,10 +161,10 @@ TEST(KeptTransforms, OtherWorkAreasHaveNoSlots)
 
         std::vector<double> other(6 * static_cast<std::size_t>(n) + 1, 0.0);
         other.back() = guard;
-        keep_transform(b.data(), n, 0, other.data());
+        fft_fast_keep_transform(b.data(), n, 0, other.data());
         EXPECT_EQ(other.back(), guard);
         const double got_error =
-            mul_elements_kept(a.data(), none, b.data(), 0, got.data(), n, other.data());
+            mul_elements_fft_fast_kept(a.data(), none, b.data(), 0, got.data(), n, other.data());
         EXPECT_EQ(bits(got_error), bits(want_error));
         EXPECT_EQ(std::memcmp(got.data(), want.data(), sizeof(double) * 2 * n), 0);
         EXPECT_EQ(other.back(), guard);
