@@ -190,6 +190,7 @@ struct short_rounding_pass {
     if (n < lanes) {
         const double scale = 1.0 / n;
         double error = 0.0;
+        bool within = true;
         for (int j = 0; j < n; ++j) {
             double vr, vi;
             weigh(w.re[j], -w.im[j], v.re[j] * scale, v.im[j] * scale, vr, vi);
@@ -200,8 +201,12 @@ struct short_rounding_pass {
             out[j] = im;
             out[n + j] = re;
             error = max2(error, d1 < d2 ? d2 : d1);
+            // The quick rounding's range, so that the outputs hand on the
+            // same promise as the vector rounding's.
+            within = within && std::fabs(vr + 0.5) < total_carry_limit &&
+                     std::fabs(vi + 0.5) < total_carry_limit;
         }
-        return {error, true};
+        return {error, within};
     }
     return round_product<vec>(n, contiguous_weight_reader{w}, out, short_rounding_pass{n, v});
 }
