@@ -38,8 +38,9 @@ bool simd_avx2_available()
 
 bool simd_avx512_available()
 {
-    static const bool available = __builtin_cpu_supports("avx2") &&
-                                  __builtin_cpu_supports("avx512f") &&
-                                  __builtin_cpu_supports("avx512vl");
+    // Every feature the AVX-512 kernels are compiled for.
+    static const bool available =
+        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
     return available;
 }

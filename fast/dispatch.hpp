@@ -1,6 +1,6 @@
 // The one choice of instruction set for the fast kernels, detected once:
 // the AVX-512 path (four- and eight-lane vectors, 32 registers) where the
-// processor has AVX-512F and VL, else AVX2 where it has that, else the
+// processor has AVX-512F, VL and DQ, else AVX2 where it has that, else the
 // portable one (the same operations two at a time in SSE2). Every path
 // gives the same results bit for bit; tests and benchmarks may force one.
 // Kernels are compiled per path with target attributes (never FMA) and ask

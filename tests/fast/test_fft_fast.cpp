@@ -42,7 +42,7 @@ TEST(FftFast, Avx2PathMatchesReferenceBitForBit)
 TEST(FftFast, Avx512PathMatchesReferenceBitForBit)
 {
     if (!simd_avx512_available()) {
-        GTEST_SKIP() << "this processor has no AVX-512F and VL";
+        GTEST_SKIP() << "this processor has no AVX-512F, VL and DQ";
     }
     compare_lengths(simd_path::avx512, 2, longest);
 }

@@ -45,7 +45,7 @@ TEST(FftFastSlow, Avx2PathMatchesReferenceAtTheLongestLength)
 TEST(FftFastSlow, Avx512PathMatchesReferenceAtTheLongestLength)
 {
     if (!simd_avx512_available()) {
-        GTEST_SKIP() << "this processor has no AVX-512F and VL";
+        GTEST_SKIP() << "this processor has no AVX-512F, VL and DQ";
     }
     compare_lengths(simd_path::avx512, longest, longest);
 }
