@@ -14,7 +14,7 @@
 //
 // Every routine takes the batch's lanes, 4, or 8 where the AVX-512 path is
 // in use, and n, a power of two from 2 to fft_batch_max_length, and uses
-// the instruction path the fast product uses (fft_fast.hpp, batch_path.hpp).
+// the instruction path the fast product uses (simd_path_in_use, dispatch.hpp).
 //
 // batch_transform.cpp: the tables, the passes, the forward transform, the
 // product, the sum and the scatter. batch_normalize.cpp: the normalization

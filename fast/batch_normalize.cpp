@@ -1,6 +1,6 @@
 #include "bignum/long_number.hpp"
 #include "fast/batch.hpp"
-#include "fast/batch_path.hpp"
+#include "fast/dispatch.hpp"
 #include "fast/simd_lanes.hpp"
 #include "fast/total_carry.hpp"
 
@@ -177,13 +177,14 @@ void fft_batch_normalize(int lanes, double* a, int count)
 
 void fft_batch_normalize_each(int lanes, double* const* a, int arrays, int count, bool within)
 {
-    if (batch_on_avx512()) {
+    const simd_path path = simd_path_in_use();
+    if (path == simd_path::avx512) {
         if (lanes == 8) {
             normalize_avx512<vec8>(a, arrays, count, within);
         } else {
             normalize_avx512<vec4>(a, arrays, count, within);
         }
-    } else if (batch_on_avx2()) {
+    } else if (path == simd_path::avx2) {
         normalize_avx2(a, arrays, count, within);
     } else {
         normalize_portable(a, arrays, count, within);

@@ -1,7 +1,7 @@
 #include "fast/batch.hpp"
 
 #include "bignum/long_number.hpp"
-#include "fast/batch_path.hpp"
+#include "fast/dispatch.hpp"
 #include "fast/butterfly.hpp"
 #include "fast/simd_lanes.hpp"
 #include "fast/total_carry.hpp"
@@ -569,20 +569,23 @@ double product_portable(const double* x, const double* y, int n, double* out, do
 
 int fft_batch_lanes(int n)
 {
-    return batch_on_avx512() && n <= fft_batch_eight_lane_max_length ? 8 : 4;
+    const bool eight = simd_path_in_use() == simd_path::avx512 &&
+                       n <= fft_batch_eight_lane_max_length;
+    return eight ? 8 : 4;
 }
 
 void fft_batch_forward(int lanes, const double* a, int stride, int n, double* dst,
                        double* scratch)
 {
     build_tables(n);
-    if (batch_on_avx512()) {
+    const simd_path path = simd_path_in_use();
+    if (path == simd_path::avx512) {
         if (lanes == 8) {
             forward_avx512<vec8>(a, stride, n, dst, scratch);
         } else {
             forward_avx512<vec4>(a, stride, n, dst, scratch);
         }
-    } else if (batch_on_avx2()) {
+    } else if (path == simd_path::avx2) {
         forward_avx2(a, stride, n, dst, scratch);
     } else {
         forward_portable(a, stride, n, dst, scratch);
@@ -592,13 +595,14 @@ void fft_batch_forward(int lanes, const double* a, int stride, int n, double* ds
 void fft_batch_forward_batch(int lanes, const double* a, int n, double* dst, double* scratch)
 {
     build_tables(n);
-    if (batch_on_avx512()) {
+    const simd_path path = simd_path_in_use();
+    if (path == simd_path::avx512) {
         if (lanes == 8) {
             forward_batch_avx512<vec8>(a, n, dst, scratch);
         } else {
             forward_batch_avx512<vec4>(a, n, dst, scratch);
         }
-    } else if (batch_on_avx2()) {
+    } else if (path == simd_path::avx2) {
         forward_batch_avx2(a, n, dst, scratch);
     } else {
         forward_batch_portable(a, n, dst, scratch);
@@ -609,11 +613,12 @@ double fft_batch_product(int lanes, const double* x, const double* y, int n, dou
                          double* scratch, bool& within)
 {
     build_tables(n);
-    if (batch_on_avx512()) {
+    const simd_path path = simd_path_in_use();
+    if (path == simd_path::avx512) {
         return lanes == 8 ? product_avx512<vec8>(x, y, n, out, scratch, within)
                           : product_avx512<vec4>(x, y, n, out, scratch, within);
     }
-    if (batch_on_avx2()) {
+    if (path == simd_path::avx2) {
         return product_avx2(x, y, n, out, scratch, within);
     }
     return product_portable(x, y, n, out, scratch, within);

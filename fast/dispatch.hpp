@@ -23,10 +23,3 @@ simd_path simd_path_in_use();
 // What the processor has, detected on the first call.
 bool simd_avx2_available();
 bool simd_avx512_available();
-
-// The former names, for the kernels not yet switched over (fast/batch.cpp).
-using fft_fast_path = simd_path;
-inline simd_path fft_fast_path_in_use()
-{
-    return simd_path_in_use();
-}

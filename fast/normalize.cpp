@@ -1,6 +1,7 @@
 #include "fast/normalize.hpp"
 
 #include "bignum/long_number.hpp"
+#include "fast/dispatch.hpp"
 #include "fast/simd_lanes.hpp"
 #include "fast/total_carry.hpp"
 
@@ -59,9 +60,9 @@ static_assert(chunks % length_step == 0 && longest_chunk % length_step == 0 &&
 constexpr double two_52 = 4503599627370496.0;
 
 // ---------------------------------------------------------------------------
-// Vectors: W chunks side by side, W = 4 in the AVX2 entry point (one
-// instruction per operation), W = 2 in the portable one (SSE2). Values of
-// these types never cross a call that is not inlined (the build silences
+// Vectors: W chunks side by side, W = 4 on the AVX2 and AVX-512 paths (one
+// AVX2 instruction per operation), W = 2 on the portable one (SSE2). Values
+// of these types never cross a call that is not inlined (the build silences
 // GCC's note about the calling convention, -Wno-psabi, for this file).
 
 using simd::broadcast;
@@ -489,37 +490,24 @@ template <class V, void (*blocks_path)(double*, int, const radix_facts&)>
     }
 }
 
-bool processor_has_avx2()
-{
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
-
 [[gnu::target("avx2")]] void normalize_on_avx2(double* a, int count, bool within)
 {
     normalize_on_path<vec4, blocks_avx2>(a, count, within);
 }
 
-void normalize_on_best_path(double* a, int count, bool within)
+// The path simd_path_in_use() names. The AVX-512 path runs the AVX2 kernel
+// (four lanes, AVX2 encoding): the chunks fill four-lane vectors, and the
+// AVX-512 encoding of the same code has not been measured against it.
+void normalize_on_path_in_use(double* a, int count, bool within)
 {
-    if (processor_has_avx2()) {
-        normalize_on_avx2(a, count, within);
-    } else {
+    if (simd_path_in_use() == simd_path::portable) {
         normalize_on_path<vec2, blocks_portable>(a, count, within);
+    } else {
+        normalize_on_avx2(a, count, within);
     }
 }
 
 }  // namespace
-
-void fft_fast_normalize_portable(double* a, int count)
-{
-    normalize_on_path<vec2, blocks_portable>(a, count, false);
-}
-
-void fft_fast_normalize_avx2(double* a, int count)
-{
-    normalize_on_best_path(a, count, false);
-}
 
 double fft_fast_normalize_quick_limit()
 {
@@ -528,10 +516,10 @@ double fft_fast_normalize_quick_limit()
 
 void fft_fast_normalize(double* a, int count)
 {
-    normalize_on_best_path(a, count, false);
+    normalize_on_path_in_use(a, count, false);
 }
 
 void fft_fast_normalize_whole_within(double* a, int count)
 {
-    normalize_on_best_path(a, count, true);
+    normalize_on_path_in_use(a, count, true);
 }

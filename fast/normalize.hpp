@@ -10,8 +10,8 @@
 // goes to normalize_elements_reference itself.
 #pragma once
 
-// Same contract and same result as normalize_elements_reference. Takes the
-// AVX2 path when the processor has it.
+// Same contract and same result as normalize_elements_reference, on the
+// instruction path simd_path_in_use() names (dispatch.hpp).
 void fft_fast_normalize(double* a, int count);
 
 // The same for an array known to hold only whole numbers of magnitude at
@@ -19,11 +19,6 @@ void fft_fast_normalize(double* a, int count);
 // rounding took them all): the steps on the total carry without checking
 // the elements first.
 void fft_fast_normalize_whole_within(double* a, int count);
-
-// For tests: the same normalization on one instruction path (the AVX2 one
-// falls back to the portable one on a processor without AVX2).
-void fft_fast_normalize_portable(double* a, int count);
-void fft_fast_normalize_avx2(double* a, int count);
 
 // For tests: the largest magnitude of the elements (a[0] included) that
 // short arrays may have to take the quick steps at the radix

@@ -8,6 +8,7 @@
 // infinite, a[0] = -0, radices past the ends of the steps' range), which
 // must come out as the reference leaves them.
 #include "bignum/long_number.hpp"
+#include "fast/dispatch.hpp"
 #include "fast/normalize.hpp"
 #include "support/digit_globals.hpp"
 
@@ -37,13 +38,15 @@ constexpr double guard = 12345.0;
 
 struct path {
     const char* name;
-    void (*normalize)(double*, int);
+    simd_path simd;
 };
 
+// Each path the processor has (a forced one it lacks falls back below it).
 const path paths[] = {
-    {"portable", fft_fast_normalize_portable},
-    {"avx2", fft_fast_normalize_avx2},
-    {"default", fft_fast_normalize},
+    {"portable", simd_path::portable},
+    {"avx2", simd_path::avx2},
+    {"avx512", simd_path::avx512},
+    {"default", simd_path::automatic},
 };
 
 std::string exact(double v)
@@ -63,7 +66,9 @@ std::string difference(const Entries& in)
     for (const path& p : paths) {
         Entries got = in;
         got.push_back(guard);
-        p.normalize(got.data(), count);
+        set_simd_path(p.simd);
+        fft_fast_normalize(got.data(), count);
+        set_simd_path(simd_path::automatic);
         if (got.back() != guard) {
             return std::string(p.name) + ": wrote past the end";
         }
