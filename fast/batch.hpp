@@ -1,11 +1,11 @@
 // Products side by side: a batch runs `lanes` products of the same length n
 // at once, product k in lane k of every vector, so that each lane goes
 // through exactly the operations of mul_elements_fft_reference
-// (fft_multiply.hpp) on its own operands, with the same tables (built here
-// with the reference's own expressions), and so gives its results bit for
-// bit. The product tree of the arctangent has thousands of short products
-// per level, all of one length; side by side they need no shuffles and
-// their loop and call overhead is shared.
+// (fft_multiply.hpp) on its own operands, with the same tables (the shared
+// ones of tables.hpp, built with the reference's own expressions), and so
+// gives its results bit for bit. The product tree of the arctangent has
+// thousands of short products per level, all of one length; side by side
+// they need no shuffles and their loop and call overhead is shared.
 //
 // Batch arrays. A batch array of `count` entries holds entry t of lane k at
 // [t * lanes + k]. A batch transform of length n is two batch arrays of n
@@ -14,16 +14,19 @@
 //
 // Every routine takes the batch's lanes, 4, or 8 where the AVX-512 path is
 // in use, and n, a power of two from 2 to fft_batch_max_length, and uses
-// the instruction path the fast product uses (simd_path_in_use, dispatch.hpp).
+// the instruction path the fast product uses (simd_path_in_use,
+// dispatch.hpp).
 //
-// batch_transform.cpp: the tables, the passes, the forward transform, the
-// product, the sum and the scatter. batch_normalize.cpp: the normalization
-// of the lanes.
+// batch_transform.cpp: the tables they read, the passes, the forward
+// transform, the product, the sum and the scatter. batch_normalize.cpp: the
+// normalization of the lanes.
 #pragma once
 
 // The products a batch of length-n products runs at once on the
 // instruction path in use: eight on the AVX-512 path (one vector of eight
-// doubles per entry) up to fft_batch_eight_lane_max_length, four elsewhere.
+// doubles per entry) up to fft_batch_eight_lane_max_length, four elsewhere;
+// 0 (no batches) past fft_batch_max_length or where the tables are not
+// usable (tables_ready, tables.hpp).
 int fft_batch_lanes(int n);
 
 // The longest length batched eight at a time: past it the doubled buffers

@@ -4,13 +4,14 @@
 #include "fast/dispatch.hpp"
 #include "fast/butterfly.hpp"
 #include "fast/simd_lanes.hpp"
+#include "fast/tables.hpp"
 #include "fast/total_carry.hpp"
 
 #include <bit>
 #include <cmath>
 
-// The batches' transforms and products (batch.hpp): their tables, the
-// passes, the forward transform, the product with its rounding, and the
+// The batches' transforms and products (batch.hpp): the tables they read,
+// the passes, the forward transform, the product with its rounding, and the
 // sum and the scatter of batch arrays.
 //
 // Each lane runs the reference's product: weights e^(i (n-1-j) u) times the
@@ -25,65 +26,59 @@
 
 namespace {
 
-constexpr int longest_transform = fft_batch_max_length;
-static_assert(std::has_single_bit(static_cast<unsigned>(longest_transform)));
-constexpr int max_level = std::countr_zero(static_cast<unsigned>(longest_transform));
+// The tables (tables.hpp): the shared twiddles and weights, and the
+// inverse direction's sines, -sin of the shared entries (the tables check
+// as they are built that this is the sine of the negated angle, bit for
+// bit). The passes broadcast a group's twiddles once per group, and in the
+// last passes a group is a single radix-4 block: negating the sine at each
+// broadcast, as the long path does, would add an operation every four
+// butterflies, so the negated sines are kept here, twiddles of b groups at
+// [b + i] as in the shared tables, weights of length n at [n + j].
+double inverse_twiddle_im[fft_batch_max_length];
+double inverse_weight_im[2 * fft_batch_max_length];
+bool inverse_built[std::countr_zero(static_cast<unsigned>(fft_batch_max_length)) + 1] = {};
 
-// The reference's tables of every length up to longest_transform, computed
-// with its expressions. Twiddles of a length-n transform (h = n/2 entries)
-// at offset h, weights of length n at offset n; forward and inverse apart.
-struct direction_tables {
-    double twiddle_re[longest_transform];
-    double twiddle_im[longest_transform];
-    double weight_re[2 * longest_transform];
-    double weight_im[2 * longest_transform];
-};
-direction_tables forward_tables;
-direction_tables inverse_tables;
-bool tables_built[max_level + 1] = {};
-
-void build_direction(direction_tables& t, int n, bool inverse)
+// Whether the tables of length n are usable (tables_ready), building them.
+bool batch_tables_ready(int n)
 {
-    const int h = n / 2;
-    double s = 4.0 * std::atan(1.0) / h;
-    double u = 2.0 * std::atan(1.0) / n;
-    if (inverse) {
-        s = -s;
-        u = -u;
+    if (!fast::tables_ready(n)) {
+        return false;
     }
-    for (int i = 0; i < h; ++i) {
-        const double phi = static_cast<double>(h - 1 - i) * s;
-        t.twiddle_re[h + i] = std::cos(phi);
-        t.twiddle_im[h + i] = std::sin(phi);
-    }
-    for (int j = 0; j < n; ++j) {
-        const double theta = static_cast<double>(n - 1 - j) * u;
-        t.weight_re[n + j] = std::cos(theta);
-        t.weight_im[n + j] = std::sin(theta);
-    }
-}
-
-void build_tables(int n)
-{
     const int level = std::countr_zero(static_cast<unsigned>(n));
-    if (!tables_built[level]) {
-        build_direction(forward_tables, n, false);
-        build_direction(inverse_tables, n, true);
-        tables_built[level] = true;
+    if (!inverse_built[level]) {
+        for (int b = 1; b <= n / 2; b *= 2) {
+            const fast::complex_table w = fast::twiddles_of(b);
+            for (int i = 0; i < b; ++i) {
+                inverse_twiddle_im[b + i] = -w.im[i];
+            }
+        }
+        const fast::complex_table w = fast::weights_of(n);
+        for (int j = 0; j < n; ++j) {
+            inverse_weight_im[n + j] = -w.im[j];
+        }
+        inverse_built[level] = true;
     }
+    return true;
 }
 
-// The tables one transform reads.
+// The tables one transform reads: the twiddles of a pass of b groups,
+// group i at [b + i], and the weight of entry j at [j].
 struct transform_tables {
-    const double* twiddle_re;  // entry k of the reference's table at [k]
+    const double* twiddle_re;
     const double* twiddle_im;
-    const double* weight_re;   // weight of entry j at [j]
+    const double* weight_re;
     const double* weight_im;
 };
 
-transform_tables tables_of(const direction_tables& t, int n)
+transform_tables forward_tables(int n)
 {
-    return {t.twiddle_re + n / 2, t.twiddle_im + n / 2, t.weight_re + n, t.weight_im + n};
+    const fast::complex_table w = fast::weights_of(n);
+    return {fast::twiddle_re, fast::twiddle_im, w.re, w.im};
+}
+
+transform_tables inverse_tables(int n)
+{
+    return {fast::twiddle_re, inverse_twiddle_im, fast::weights_of(n).re, inverse_weight_im + n};
 }
 
 using simd::broadcast;
@@ -164,7 +159,7 @@ template <class V>
     const int half = n / 2;
     for (int i = 0; i < b; ++i) {
         V wr, wi;
-        twiddle_in_lanes(t, a * (i + 1) - 1, wr, wi);
+        twiddle_in_lanes(t, b + i, wr, wi);
         for (int j = 0; j < a; ++j) {
             const int lower = 2 * a * i + j;
             const int low_out = a * i + j;
@@ -197,9 +192,9 @@ template <class V>
     const int q = a / 2;
     const int quarter = n / 4;
     for (int i = 0; i < b; ++i) {
-        const int w1 = a * (i + 1) - 1;
-        const int w2 = q * (i + 1) - 1;
-        const int w3 = q * (i + b + 1) - 1;
+        const int w1 = b + i;
+        const int w2 = 2 * b + i;
+        const int w3 = 3 * b + i;
         V w1r, w1i, w2r, w2i, w3r, w3i;
         twiddle_in_lanes(t, w1, w1r, w1i);
         twiddle_in_lanes(t, w2, w2r, w2i);
@@ -341,7 +336,7 @@ template <class V, class Elements>
                                            double* scratch)
 {
     constexpr int L = lanes_of<V>;
-    const transform_tables t = tables_of(forward_tables, n);
+    const transform_tables t = forward_tables(n);
     double* const first = first_buffer(dst, scratch, n);
     const V zero = broadcast<V>(0.0);
     const auto weigh = [&](int j, V xr) {
@@ -417,7 +412,7 @@ template <class V>
                                              double* scratch, bool& within)
 {
     constexpr int L = lanes_of<V>;
-    const transform_tables t = tables_of(inverse_tables, n);
+    const transform_tables t = inverse_tables(n);
     double* const first = first_buffer(scratch, out, n);
     for (int j = 0; j < n; ++j) {
         const V xr = load_vec<V>(x + j * L);
@@ -569,6 +564,9 @@ double product_portable(const double* x, const double* y, int n, double* out, do
 
 int fft_batch_lanes(int n)
 {
+    if (n > fft_batch_max_length || !batch_tables_ready(n)) {
+        return 0;
+    }
     const bool eight = simd_path_in_use() == simd_path::avx512 &&
                        n <= fft_batch_eight_lane_max_length;
     return eight ? 8 : 4;
@@ -577,7 +575,7 @@ int fft_batch_lanes(int n)
 void fft_batch_forward(int lanes, const double* a, int stride, int n, double* dst,
                        double* scratch)
 {
-    build_tables(n);
+    batch_tables_ready(n);
     const simd_path path = simd_path_in_use();
     if (path == simd_path::avx512) {
         if (lanes == 8) {
@@ -594,7 +592,7 @@ void fft_batch_forward(int lanes, const double* a, int stride, int n, double* ds
 
 void fft_batch_forward_batch(int lanes, const double* a, int n, double* dst, double* scratch)
 {
-    build_tables(n);
+    batch_tables_ready(n);
     const simd_path path = simd_path_in_use();
     if (path == simd_path::avx512) {
         if (lanes == 8) {
@@ -612,7 +610,7 @@ void fft_batch_forward_batch(int lanes, const double* a, int n, double* dst, dou
 double fft_batch_product(int lanes, const double* x, const double* y, int n, double* out,
                          double* scratch, bool& within)
 {
-    build_tables(n);
+    batch_tables_ready(n);
     const simd_path path = simd_path_in_use();
     if (path == simd_path::avx512) {
         return lanes == 8 ? product_avx512<vec8>(x, y, n, out, scratch, within)
