@@ -1,6 +1,7 @@
 #include "bignum/long_number.hpp"
 #include "fast/batch.hpp"
 #include "fast/dispatch.hpp"
+#include "fast/rounding.hpp"
 #include "fast/simd_lanes.hpp"
 #include "fast/total_carry.hpp"
 
@@ -19,6 +20,7 @@ namespace {
 // of one; more would only crowd the registers.
 constexpr int max_interleaved = 4;
 
+using simd::abs_lanes;
 using simd::broadcast;
 using simd::lanes_of;
 using simd::load_vec;
@@ -26,14 +28,6 @@ using simd::mask_of;
 using simd::store_vec;
 using simd::vec4;
 using simd::vec8;
-
-// The magnitude of each lane: its sign bit cleared.
-template <class V>
-[[gnu::always_inline]] inline V abs_lanes(V v)
-{
-    using M = mask_of<V>;
-    return std::bit_cast<V>(std::bit_cast<M>(v) & ~std::bit_cast<M>(broadcast<V>(-0.0)));
-}
 
 // Whether the entries of the batch arrays a[0..arrays-1] lie in the domain
 // of the steps on the total carry: every entry whole and at most
@@ -48,7 +42,7 @@ template <class V>
 {
     constexpr int L = lanes_of<V>;
     using M = mask_of<V>;
-    const V big = broadcast<V>(4503599627370496.0);  // 2^52
+    const V big = broadcast<V>(pow2_52);
     M largest{};
     M fraction{};
     for (int k = 0; k < arrays; ++k) {

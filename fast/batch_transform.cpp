@@ -1,11 +1,11 @@
 #include "fast/batch.hpp"
 
 #include "bignum/long_number.hpp"
-#include "fast/dispatch.hpp"
 #include "fast/butterfly.hpp"
+#include "fast/dispatch.hpp"
+#include "fast/rounding.hpp"
 #include "fast/simd_lanes.hpp"
 #include "fast/tables.hpp"
-#include "fast/total_carry.hpp"
 
 #include <bit>
 #include <cmath>
@@ -21,8 +21,9 @@
 // once on four entries (the radix-4 step below) without changing a single
 // butterfly. The only operation that is not the reference's own is the
 // floor, done on whole vectors by adding and removing 1.5 * 2^52 (exact:
-// see quick_floor), which gives std::floor's results, zeros with the same
-// sign included, or with std::floor itself where that does not reach.
+// see floor_lanes, rounding.hpp), which gives std::floor's results, zeros
+// with the same sign included, or with std::floor itself where that does
+// not reach.
 
 namespace {
 
@@ -81,6 +82,9 @@ transform_tables inverse_tables(int n)
     return {fast::twiddle_re, inverse_twiddle_im, fast::weights_of(n).re, inverse_weight_im + n};
 }
 
+using fast::floor_lanes;
+using simd::abs_lanes;
+using simd::any_lane;
 using simd::broadcast;
 using simd::lanes_of;
 using simd::load_vec;
@@ -89,55 +93,6 @@ using simd::store_vec;
 using simd::transpose;
 using simd::vec4;
 using simd::vec8;
-
-// Sign bit and magnitude of each lane.
-template <class V>
-[[gnu::always_inline]] inline mask_of<V> sign_bits(V v)
-{
-    return std::bit_cast<mask_of<V>>(v) & std::bit_cast<mask_of<V>>(broadcast<V>(-0.0));
-}
-
-template <class V>
-[[gnu::always_inline]] inline V abs_lanes(V v)
-{
-    return std::bit_cast<V>(std::bit_cast<mask_of<V>>(v) ^ sign_bits(v));
-}
-
-// floor(f) lane by lane, quickly, for |f| < 2^51: f + 1.5 * 2^52 lies in
-// (2^52, 2^53), where the doubles are the whole numbers, so subtracting
-// 1.5 * 2^52 again gives f rounded to a whole number r exactly, and floor(f)
-// is r, or r - 1 where r > f. A zero comes out +0, as std::floor gives it for
-// every argument but -0 (the rounding's v + 0.5 is never -0). Lanes at or
-// past 2^50 (the quick floor would do up to 2^51, but outputs below 2^50
-// let the normalization skip its check), or NaN, turn their lane of
-// `outside` negative; the caller then rounds them with std::floor. The test
-// is done on the bits: for a double x >= 0, NaN and infinity included, the
-// bits read as an integer grow with x, so |f| >= 2^50 or NaN exactly where
-// bits(2^50) - 1 - bits(|f|) is negative, and `outside` collects those
-// differences with a bitwise or.
-// (A comparison's mask kept in a variable GCC 12 builds one lane at a time
-// for eight lanes.)
-template <class V>
-[[gnu::always_inline]] inline V quick_floor(V f, mask_of<V>& outside)
-{
-    constexpr double rounder = 6755399441055744.0;  // 1.5 * 2^52
-    // bits(2^50) - 1
-    constexpr long long below_limit = std::bit_cast<long long>(total_carry_limit) - 1;
-    using M = mask_of<V>;
-    outside |= (M{} + below_limit) - std::bit_cast<M>(abs_lanes(f));
-    const V r = (f + broadcast<V>(rounder)) - broadcast<V>(rounder);
-    return r > f ? r - broadcast<V>(1.0) : r;
-}
-
-template <class V>
-[[gnu::always_inline]] inline V exact_floor(V f)
-{
-    V r = f;
-    for (int k = 0; k < lanes_of<V>; ++k) {
-        r[k] = std::floor(f[k]);
-    }
-    return r;
-}
 
 // Twiddle w of the tables in every lane.
 template <class V>
@@ -380,17 +335,10 @@ template <class V, bool Exact>
         const V pi = load_vec<V>(p + (n + j) * L) * scale;
         const V c = broadcast<V>(t.weight_re[j]);
         const V s = broadcast<V>(t.weight_im[j]);
-        const V vr = c * pr - s * pi;
-        const V vi = c * pi + s * pr;
-        V re;
-        V im;
-        if constexpr (Exact) {
-            re = exact_floor(vr + half);
-            im = exact_floor(vi + half);
-        } else {
-            re = quick_floor(vr + half, outside);
-            im = quick_floor(vi + half, outside);
-        }
+        V vr, vi;
+        weigh(c, s, pr, pi, vr, vi);
+        const V re = floor_lanes<Exact>(vr + half, outside);
+        const V im = floor_lanes<Exact>(vi + half, outside);
         const V d1 = abs_lanes(re - vr);
         const V d2 = abs_lanes(im - vi);
         deviation = deviation >= d1 ? deviation : d1;
@@ -431,10 +379,7 @@ template <class V>
     // std::floor where the quick one does not reach.
     mask_of<V> outside{};
     V deviation = round_into<V, false>(scratch, n, out, t, outside);
-    bool any = false;
-    for (int k = 0; k < L; ++k) {
-        any = any || outside[k] < 0;
-    }
+    const bool any = any_lane(outside);
     within = !any;
     if (any) [[unlikely]] {
         deviation = round_into<V, true>(scratch, n, out, t, outside);

@@ -2,6 +2,7 @@
 
 #include "bignum/long_number.hpp"
 #include "fast/dispatch.hpp"
+#include "fast/rounding.hpp"
 #include "fast/simd_lanes.hpp"
 #include "fast/total_carry.hpp"
 
@@ -57,8 +58,6 @@ constexpr int chunk_fetch_distance = 48;
 static_assert(chunks % length_step == 0 && longest_chunk % length_step == 0 &&
               shortest_chunk % length_step == 0 && shortest_chunk <= longest_chunk);
 
-constexpr double two_52 = 4503599627370496.0;
-
 // ---------------------------------------------------------------------------
 // Vectors: W chunks side by side, W = 4 on the AVX2 and AVX-512 paths (one
 // AVX2 instruction per operation), W = 2 on the portable one (SSE2). Values
@@ -109,12 +108,12 @@ template <class V>
         bool ok = true;
         for (int i = first; i <= last; ++i) {
             const double m = std::fabs(a[i]);
-            ok = ok && m <= limit && (m + two_52) - two_52 == m;
+            ok = ok && m <= limit && (m + pow2_52) - pow2_52 == m;
         }
         return ok;
     }
     const V most = broadcast<V>(limit);
-    const V big = broadcast<V>(two_52);
+    const V big = broadcast<V>(pow2_52);
     const V sign = broadcast<V>(-0.0);
     mask_of<V> ok = broadcast<V>(0.0) == broadcast<V>(0.0);
     const auto test = [&](int i) {
