@@ -8,6 +8,7 @@
 #include "support/digit_globals.hpp"
 #include "support/division_reference.hpp"
 #include "support/element_arrays.hpp"
+#include "support/gmp_values.hpp"
 #include "support/reference.hpp"
 #include "support/tree_leaves.hpp"
 
@@ -28,25 +29,6 @@ Elements snapshot(const double* a, int count)
 {
     return Elements(a, a + count);
 }
-
-#define EXPECT_ENTRIES(got, want) \
-    EXPECT_EQ(got, want) << "got  |" << whole_entries_text(got) << "|\nwant |" << whole_entries_text(want) << "|"
-
-struct Integer {
-    Integer() { mpz_init(v); }
-    ~Integer() { mpz_clear(v); }
-    Integer(const Integer&) = delete;
-    Integer& operator=(const Integer&) = delete;
-    mpz_t v;
-};
-
-struct Rational {
-    Rational() { mpq_init(v); }
-    ~Rational() { mpq_clear(v); }
-    Rational(const Rational&) = delete;
-    Rational& operator=(const Rational&) = delete;
-    mpq_t v;
-};
 
 ::testing::AssertionResult within_unit(const double* a, int n, const mpq_t exact, double exponent)
 {

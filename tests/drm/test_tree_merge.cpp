@@ -5,6 +5,7 @@
 #include "drm/tree_merge.hpp"
 #include "support/digit_globals.hpp"
 #include "support/element_arrays.hpp"
+#include "support/gmp_values.hpp"
 #include "support/reference.hpp"
 #include "support/tree_leaves.hpp"
 
@@ -33,17 +34,6 @@ Elements window(const Elements& trailing, int m)
     }
     return w;
 }
-
-#define EXPECT_ENTRIES(got, want) \
-    EXPECT_EQ(got, want) << "got  |" << whole_entries_text(got) << "|\nwant |" << whole_entries_text(want) << "|"
-
-struct Integer {
-    Integer() { mpz_init(v); }
-    ~Integer() { mpz_clear(v); }
-    Integer(const Integer&) = delete;
-    Integer& operator=(const Integer&) = delete;
-    mpz_t v;
-};
 
 // Runs one merge level and returns what it printed.
 std::string merge_level(int m, int pairs)

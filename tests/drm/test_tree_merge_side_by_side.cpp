@@ -6,6 +6,7 @@
 #include "bignum/long_number.hpp"
 #include "drm/tree_merge.hpp"
 #include "support/digit_globals.hpp"
+#include "support/exact_doubles.hpp"
 #include "support/tree_leaves.hpp"
 
 #include <gtest/gtest.h>
@@ -17,30 +18,6 @@
 #include <vector>
 
 namespace {
-
-std::uint64_t bits(double v)
-{
-    return std::bit_cast<std::uint64_t>(v);
-}
-
-// Seventeen significant digits: enough to tell any two doubles apart.
-std::string exact(double v)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
-}
-
-std::string first_difference(const std::vector<double>& got, const std::vector<double>& want)
-{
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        if (bits(got[i]) != bits(want[i])) {
-            return "entry " + std::to_string(i) + " = |" + exact(got[i]) + "| want |" +
-                   exact(want[i]) + "|";
-        }
-    }
-    return {};
-}
 
 struct level_result {
     std::vector<double> num;

@@ -73,17 +73,6 @@ std::vector<double> lane_of(const std::vector<double>& batch, int lanes, int cou
     return lane;
 }
 
-std::string first_difference(const std::vector<double>& got, const std::vector<double>& want)
-{
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        if (bits(got[i]) != bits(want[i])) {
-            return "entry " + std::to_string(i) + " = |" + exact(got[i]) + "| want |" +
-                   exact(want[i]) + "|";
-        }
-    }
-    return {};
-}
-
 // One batch of products: the operands of lane k are a + k * n and
 // b + k * n (each lane with its own pattern), or the first operand in
 // every lane (stride 0), or the second operand taken from a batch array.

@@ -16,6 +16,11 @@ inline std::string whole_entries_text(const std::vector<double>& a)
     return text + ")";
 }
 
+// EXPECT_EQ on two entry vectors, printing both exactly on failure.
+#define EXPECT_ENTRIES(got, want)                                                 \
+    EXPECT_EQ(got, want) << "got  |" << whole_entries_text(got) << "|\nwant |" \
+                         << whole_entries_text(want) << "|"
+
 // A long number's exponent and elements, printed exactly:
 // "exponent e, elements (a1, a2, ...)".
 inline std::string long_text(const std::vector<double>& a)

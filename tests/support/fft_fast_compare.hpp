@@ -9,6 +9,7 @@
 #include "fast/dispatch.hpp"
 #include "fast/fft_fast.hpp"
 #include "reference/fft_product.hpp"
+#include "support/exact_doubles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -78,19 +79,6 @@ inline void fill(pattern p, double* a, int n, double radix, int mode, std::mt199
 // Operand and result buffers for every length up to the longest product.
 inline std::vector<double> first(fft_fast_max_length()), second(fft_fast_max_length()),
     want(2 * fft_fast_max_length() + 1), got(2 * fft_fast_max_length() + 1);
-
-inline std::uint64_t bits(double v)
-{
-    return std::bit_cast<std::uint64_t>(v);
-}
-
-// Seventeen significant digits: enough to tell any two doubles apart.
-inline std::string exact(double v)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
-}
 
 // One product both ways; returns an empty string or what differed.
 inline std::string compare_once(pattern p, int n, double radix, int mode, std::uint64_t seed)
