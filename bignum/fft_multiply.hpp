@@ -74,7 +74,7 @@ double mul_elements_kept(const double* a, int a_slot, const double* b, int b_slo
 // elements 1..n of p and q (or no_kept_transform).
 double mul_long_kept(const double* p, int p_slot, const double* q, int q_slot, double* out, int n);
 
-// Products side by side (fft_batch.hpp): how many products of length n a
+// Products side by side (fast/batch.hpp): how many products of length n a
 // batch runs at once in this build, 0 where products run one at a time
 // (the reference build, or n past fft_batch_max_length). A batch's
 // products are mul_elements_fft's bit for bit.
