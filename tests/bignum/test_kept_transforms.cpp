@@ -111,6 +111,27 @@ TEST(KeptTransforms, Avx512PathMatchesReferenceBitForBit)
     check_every_length(simd_path::avx512);
 }
 
+// Two random balanced operands of n elements, and their reference product
+// in want (fft_fast_compare.hpp) with its rounding error.
+struct random_pair {
+    std::vector<double> a;
+    std::vector<double> b;
+    double want_error;
+};
+
+random_pair random_pair_and_reference(int n, unsigned seed)
+{
+    std::mt19937_64 rng(seed);
+    random_pair pair{std::vector<double>(static_cast<std::size_t>(n)),
+                     std::vector<double>(static_cast<std::size_t>(n)), 0.0};
+    fill(pattern::random, pair.a.data(), n, element_radix, digit_mode, rng);
+    fill(pattern::random, pair.b.data(), n, element_radix, digit_mode, rng);
+    std::vector<double> reference_work(6 * static_cast<std::size_t>(n));
+    pair.want_error = mul_elements_fft_reference(pair.a.data(), pair.b.data(), want.data(), n,
+                                                 reference_work.data());
+    return pair;
+}
+
 // A slot the work area does not have at a length (one past the last that
 // fits, or a negative number other than no_kept_transform) keeps nothing
 // and makes a product transform that operand afresh: nothing is read or
@@ -121,14 +142,10 @@ TEST(KeptTransforms, SlotsThatDoNotFitKeepNothing)
     digit_mode = -1;
     for (const int n : {1 << 12, max_working_length}) {
         SCOPED_TRACE("n = " + std::to_string(n));
-        std::mt19937_64 rng(static_cast<unsigned>(n));
-        std::vector<double> a(static_cast<std::size_t>(n));
-        std::vector<double> b(static_cast<std::size_t>(n));
-        fill(pattern::random, a.data(), n, element_radix, digit_mode, rng);
-        fill(pattern::random, b.data(), n, element_radix, digit_mode, rng);
-        std::vector<double> reference_work(6 * static_cast<std::size_t>(n));
-        const double want_error =
-            mul_elements_fft_reference(a.data(), b.data(), want.data(), n, reference_work.data());
+        const random_pair pair = random_pair_and_reference(n, static_cast<unsigned>(n));
+        const std::vector<double>& a = pair.a;
+        const std::vector<double>& b = pair.b;
+        const double want_error = pair.want_error;
 
         keep_transform(a.data(), n, 0);
         for (const int slot : {fft_fast_kept_slots(n), -5}) {
@@ -141,23 +158,19 @@ TEST(KeptTransforms, SlotsThatDoNotFitKeepNothing)
     }
 }
 
-// The fast layer keeps slots in fft_work only: in any other work area a keep writes
-// nothing (the guard past its 6n doubles stays) and a product given a slot
-// transforms that operand afresh, with the reference's result.
+// The fast layer keeps slots in fft_work only: in any other work area a
+// keep writes nothing (the guard past its 6n doubles stays) and a product
+// given a slot transforms that operand afresh, with the reference's result.
 TEST(KeptTransforms, OtherWorkAreasHaveNoSlots)
 {
     element_radix = 456976.0;
     digit_mode = -1;
     for (const int n : {64, 1 << 12}) {
         SCOPED_TRACE("n = " + std::to_string(n));
-        std::mt19937_64 rng(static_cast<unsigned>(n) + 17u);
-        std::vector<double> a(static_cast<std::size_t>(n));
-        std::vector<double> b(static_cast<std::size_t>(n));
-        fill(pattern::random, a.data(), n, element_radix, digit_mode, rng);
-        fill(pattern::random, b.data(), n, element_radix, digit_mode, rng);
-        std::vector<double> reference_work(6 * static_cast<std::size_t>(n));
-        const double want_error =
-            mul_elements_fft_reference(a.data(), b.data(), want.data(), n, reference_work.data());
+        const random_pair pair = random_pair_and_reference(n, static_cast<unsigned>(n) + 17u);
+        const std::vector<double>& a = pair.a;
+        const std::vector<double>& b = pair.b;
+        const double want_error = pair.want_error;
 
         std::vector<double> other(6 * static_cast<std::size_t>(n) + 1, 0.0);
         other.back() = guard;
