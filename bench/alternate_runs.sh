@@ -11,6 +11,7 @@
 #   bench/alternate_runs.sh ../old/build/pi_drm build/pi_drm
 # Exit status 1 if any two reports differ, 2 on a usage error.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/run_timing.sh"
 
 (($# == 2)) || { echo "usage: $0 PROGRAM_A PROGRAM_B" >&2; exit 2; }
 pairs="${PAIRS:-5}"
@@ -24,15 +25,6 @@ done
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
-# The report and console without the times, which are all that may differ.
-timeless() {
-  sed -E 's/Time= *[0-9.]+/Time=/' "$1"
-}
-
-median() {
-  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
 status=0
 for request in "2 1310715" "1 1000000"; do
   read -r formula digits <<<"$request"
@@ -42,20 +34,13 @@ for request in "2 1310715" "1 1000000"; do
     for side in a b; do
       program="${programs[0]}"
       [[ $side == b ]] && program="${programs[1]}"
-      folder="$scratch/run_$side"
-      rm -rf "$folder" && mkdir -p "$folder"
-      start=$(date +%s.%N)
-      (cd "$folder" && printf '10 0 %s %s\n' "$formula" "$digits" | "$program" >console.txt)
-      end=$(date +%s.%N)
-      seconds=$(echo "$end - $start" | bc -l)
+      seconds=$(timed_run "$scratch/run_$side" "$formula" "$digits" "$program")
       echo "$seconds" >>"$scratch/$side"
       times+=("$seconds")
     done
     echo "${times[1]} / ${times[0]}" | bc -l >>"$scratch/ratios"
     agree=same
-    for file in console.txt "AtanDRM$formula.txt"; do
-      cmp -s <(timeless "$scratch/run_a/$file") <(timeless "$scratch/run_b/$file") || agree=DIFFERENT
-    done
+    same_reports "$scratch/run_a" "$scratch/run_b" "$formula" || agree=DIFFERENT
     [[ $agree == same ]] || status=1
     printf 'N=%s formula %s pair %d: A %.2f s, B %.2f s, reports %s\n' \
       "$digits" "$formula" "$pair" "${times[0]}" "${times[1]}" "$agree"
