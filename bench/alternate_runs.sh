@@ -11,6 +11,7 @@
 #   bench/alternate_runs.sh ../old/build/pi_drm build/pi_drm
 # Exit status 1 if any two reports differ, 2 on a usage error.
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/run_timing.sh
 source "$(dirname "${BASH_SOURCE[0]}")/run_timing.sh"
 
 (($# == 2)) || { echo "usage: $0 PROGRAM_A PROGRAM_B" >&2; exit 2; }

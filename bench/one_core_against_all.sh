@@ -13,6 +13,7 @@
 # PROGRAM defaults to build/pi_drm in the project folder.
 # Exit status 1 if any two reports differ or a run fails, 2 on a usage error.
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/run_timing.sh
 source "$(dirname "${BASH_SOURCE[0]}")/run_timing.sh"
 
 (($# <= 1)) || { echo "usage: $0 [PROGRAM]" >&2; exit 2; }

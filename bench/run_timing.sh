@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers of the whole-run scripts (alternate_runs.sh,
 # one_core_against_all.sh), sourced by them:
 #   source "$(dirname "${BASH_SOURCE[0]}")/run_timing.sh"
