@@ -2,6 +2,22 @@
 
 #include "bignum/long_number.hpp"
 
+namespace {
+
+thread_local work_area kept_area{fft_work, 6 * array_elements};
+
+}  // namespace
+
+work_area kept_work_area()
+{
+    return kept_area;
+}
+
+void set_kept_work_area(work_area area)
+{
+    kept_area = area;
+}
+
 double mul_long(const double* p, const double* q, double* out, int n, double* work)
 {
     out[0] = p[0] + q[0];

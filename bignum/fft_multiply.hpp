@@ -50,21 +50,33 @@ double mul_long(const double* p, const double* q, double* out, int n, double* wo
 // products of the same length (the power of X in every merge of a tree
 // level, a denominator in two merges, the reciprocal's estimate in both
 // products of a Newton step), its forward transform can be made once:
-// keep_transform(a, n, slot) makes it and keeps it in a slot of fft_work,
-// and mul_elements_kept / mul_long_kept take an operand's transform from
-// its slot (no_kept_transform: made afresh, as in mul_elements_fft). The
-// slots lie in fft_work past the part a product of length n uses, so these
-// three always work in fft_work. The result is mul_elements_fft's bit for
-// bit: the same numbers go through the same operations, only fewer times.
+// keep_transform(a, n, slot) makes it and keeps it in a slot of the kept
+// work area, and mul_elements_kept / mul_long_kept take an operand's
+// transform from its slot (no_kept_transform: made afresh, as in
+// mul_elements_fft). The slots lie in the kept work area past the part a
+// product of length n uses, and these three always work there. The result
+// is mul_elements_fft's bit for bit: the same numbers go through the same
+// operations, only fewer times.
+//
+// The kept work area is this thread's: all of fft_work, unless the thread
+// works on a share of it (set_kept_work_area, for the parts of a tree level
+// split over threads).
 //
 // A kept transform stays good while its array is unchanged and nothing but
-// products and keeps of the same length n use fft_work; a product of
-// another length, or any other use of fft_work, may overwrite it. Slots 0
-// to 2 exist at every length up to half the longest working length
-// (max_working_length / 2), slot 0 at the longest; a slot that does not
-// exist at a length keeps nothing, and a product given it transforms that
-// operand afresh. The reference build keeps nothing and multiplies afresh
-// every time. out must overlap neither operand nor fft_work.
+// products and keeps of the same length n use the area; a product of
+// another length, or any other use of it, may overwrite it. In all of
+// fft_work slots 0 to 2 exist at every length up to half the longest
+// working length (max_working_length / 2), slot 0 at the longest; a slot
+// that does not exist at a length keeps nothing, and a product given it
+// transforms that operand afresh. The reference build keeps nothing and
+// multiplies afresh every time. out must overlap neither operand nor the
+// kept work area.
+struct work_area {
+    double* start;
+    int doubles;
+};
+work_area kept_work_area();
+void set_kept_work_area(work_area area);
 inline constexpr int no_kept_transform = -1;
 void keep_transform(const double* a, int n, int slot);
 double mul_elements_kept(const double* a, int a_slot, const double* b, int b_slot, double* out,

@@ -2,7 +2,9 @@
 
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
+#include "drm/level_parts.hpp"
 #include "fast/batch.hpp"
+#include "threads/pool.hpp"
 
 #include <span>
 
@@ -27,7 +29,7 @@ struct batch {
 constexpr int buffers_per_batch = 5;
 
 // The buffers of a level, of 2 * m * lanes doubles each, one after another
-// in fft_work in the order named here.
+// in the part's share of fft_work in the order named here.
 struct level_buffers {
     double* power;    // the transform of X^(m/4), the same in every lane
     double* first;    // the transforms of P_L and P_R
@@ -38,19 +40,19 @@ struct level_buffers {
 constexpr int shared_buffers = 4;
 constexpr int buffers_per_level = shared_buffers + buffers_per_batch * batches_at_once;
 static_assert(buffers_per_level * 2 * fft_batch_max_length * fft_batch_max_lanes <=
-                  6 * array_elements,
-              "the buffers of the longest batch fit in fft_work");
+                  6 * array_elements / max_threads,
+              "the buffers of the longest batch fit in every thread's share of fft_work");
 
-level_buffers buffers_in_fft_work(int m, int lanes)
+level_buffers buffers_in(double* work, int m, int lanes)
 {
     const int size = 2 * m * lanes;
     level_buffers level{};
-    level.power = fft_work;
-    level.first = fft_work + size;
-    level.second = fft_work + 2 * size;
-    level.scratch = fft_work + 3 * size;
+    level.power = work;
+    level.first = work + size;
+    level.second = work + 2 * size;
+    level.scratch = work + 3 * size;
     for (int g = 0; g < batches_at_once; ++g) {
-        double* const own = fft_work + (shared_buffers + g * buffers_per_batch) * size;
+        double* const own = work + (shared_buffers + g * buffers_per_batch) * size;
         level.batches[g] = {own, own + size, own + 2 * size, own + 3 * size, own + 4 * size, 0};
     }
     return level;
@@ -61,18 +63,17 @@ level_buffers buffers_in_fft_work(int m, int lanes)
 // Round by round, the batches of the round in pair order: in each half of
 // a round every batch makes its products, then one normalization takes
 // the products of all the batches. The pairs see the same products, sums
-// and copies as one at a time, so the windows and the errors are the same;
-// the overflow lines come out in pair order, as nothing else is printed in
-// between.
-double merge_level_side_by_side(int m, int pairs, int lanes)
+// and copies as one at a time, so the windows and the errors are the same.
+part_result merge_side_by_side(int m, int first, int last, int lanes, const part_scratch& scratch)
 {
-    level_buffers level = buffers_in_fft_work(m, lanes);
+    level_buffers level = buffers_in(scratch.fft, m, lanes);
     fft_batch_forward(lanes, work_t + 1, 0, m, level.power, level.scratch);
     const int pair_width = 2 * m;
     const int batch_width = lanes * pair_width;
     double error = 0.0;
-    for (int p = 0; p < pairs;) {
-        const int count = pairs - p >= batches_at_once * lanes ? batches_at_once : 1;
+    int overflows = 0;
+    for (int p = first; p < last;) {
+        const int count = last - p >= batches_at_once * lanes ? batches_at_once : 1;
         const std::span<batch> batches(level.batches, static_cast<std::size_t>(count));
 
         // X^(m/4) * Q_R and Q = Q_L * Q_R. The denominators have been read
@@ -106,7 +107,7 @@ double merge_level_side_by_side(int m, int pairs, int lanes)
             fft_batch_scatter(lanes, b.sum, 2 * m, drm_den + b.k, pair_width);
             for (int lane = 0; lane < lanes; ++lane) {
                 if (b.shifted[(m - 1) * lanes + lane] != 0.0) {
-                    print_window_overflow();
+                    ++overflows;
                 }
             }
         }
@@ -146,6 +147,5 @@ double merge_level_side_by_side(int m, int pairs, int lanes)
         p += count * lanes;
     }
 
-    copy_elements(work_t + 1, work_u + 1, m);
-    return max2(error, mul_elements_fft(work_u + 1, work_u + 1, work_t + 1, m, fft_work));
+    return {error, overflows};
 }

@@ -4,12 +4,16 @@
 
 #include <cstdio>
 
-// drm_merge_level(m, pairs) with `lanes` pairs side by side, lanes =
-// batch_lanes(m) > 0 and pairs a multiple of lanes: the same products, sums
-// and copies pair by pair, so the same windows, power, error and console
-// lines, bit for bit. Its buffers lie in fft_work; work_u[1..m] takes the
-// copy of the power for the squaring.
-double merge_level_side_by_side(int m, int pairs, int lanes);
+struct part_result;
+struct part_scratch;
+
+// Pairs first .. last - 1 of a level of drm_merge_level(m, pairs) with
+// `lanes` pairs side by side, lanes = batch_lanes(m) > 0 and first and last
+// multiples of lanes: the same products, sums and copies pair by pair, so
+// the same windows and error bit for bit, and the count of pairs whose
+// window overflowed. Its buffers lie in the scratch's share of fft_work;
+// the power is left to the caller.
+part_result merge_side_by_side(int m, int first, int last, int lanes, const part_scratch& scratch);
 
 // The line a merge prints when X^(m/4) * Q_R does not fit its m elements.
 inline void print_window_overflow()

@@ -7,8 +7,10 @@
 #include "fast/simd_lanes.hpp"
 #include "fast/tables.hpp"
 
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <mutex>
 
 // The batches' transforms and products (batch.hpp): the tables they read,
 // the passes, the forward transform, the product with its rounding, and the
@@ -37,16 +39,22 @@ namespace {
 // [b + i] as in the shared tables, weights of length n at [n + j].
 double inverse_twiddle_im[fft_batch_max_length];
 double inverse_weight_im[2 * fft_batch_max_length];
-bool inverse_built[std::countr_zero(static_cast<unsigned>(fft_batch_max_length)) + 1] = {};
+std::atomic<bool> inverse_built[std::countr_zero(static_cast<unsigned>(fft_batch_max_length)) + 1] = {};
+std::mutex inverse_building;
 
-// Whether the tables of length n are usable (tables_ready), building them.
+// Whether the tables of length n are usable (tables_ready), building them
+// (one thread builds, the others wait).
 bool batch_tables_ready(int n)
 {
     if (!fast::tables_ready(n)) {
         return false;
     }
     const int level = std::countr_zero(static_cast<unsigned>(n));
-    if (!inverse_built[level]) {
+    if (inverse_built[level].load(std::memory_order_acquire)) {
+        return true;
+    }
+    const std::lock_guard<std::mutex> lock(inverse_building);
+    if (!inverse_built[level].load(std::memory_order_relaxed)) {
         for (int b = 1; b <= n / 2; b *= 2) {
             const fast::complex_table w = fast::twiddles_of(b);
             for (int i = 0; i < b; ++i) {
@@ -57,7 +65,7 @@ bool batch_tables_ready(int n)
         for (int j = 0; j < n; ++j) {
             inverse_weight_im[n + j] = -w.im[j];
         }
-        inverse_built[level] = true;
+        inverse_built[level].store(true, std::memory_order_release);
     }
     return true;
 }

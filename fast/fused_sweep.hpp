@@ -87,15 +87,18 @@ template <class Vt>
 // where it writes, and reads before it writes.
 template <class Vt, class Load>
 [[gnu::always_inline]] inline void sweep_fused(int m, int q, const Load& load,
-                                               const pointwise_factor& x, split dst)
+                                               const pointwise_factor& x, split dst,
+                                               tile_share share)
 {
     constexpr int V = tile_vectors<Vt>;
     constexpr int L = lanes_of<Vt>;
     const int p = m - q;
     const int rows = 1 << q;
     const int span = 1 << p;
+    const int tiles = span / tile_columns;
     tile<Vt> t;
-    for (int first = 0; first < span; first += tile_columns) {
+    for (int first = share.begin(tiles) * tile_columns; first < share.end(tiles) * tile_columns;
+         first += tile_columns) {
         read_lane_rows(p, q, first, load, t.re, t.im);
         tile_passes(t.re, t.im, q, lane_twiddles<false>{p, first});
         for (int r = 0; r < rows; ++r) {
@@ -128,7 +131,8 @@ template <class Vt, class Load>
 // may be x itself, as in sweep_fused.
 template <class Vt, class Load>
 [[gnu::always_inline]] inline void sweep_fused_super(int m, int q, const Load& load,
-                                                     const pointwise_factor& x, split dst)
+                                                     const pointwise_factor& x, split dst,
+                                                     tile_share share)
 {
     constexpr int V = tile_vectors<Vt>;
     constexpr int L = lanes_of<Vt>;
@@ -136,9 +140,11 @@ template <class Vt, class Load>
     const int q1 = round_a_passes(q);
     const int q2 = q - q1;
     const int span = 1 << p;
+    const int tiles = span / tile_columns;
     super_tile<Vt>& super = super_tile_of<Vt>();
     tile<Vt> t;
-    for (int first = 0; first < span; first += tile_columns) {
+    for (int first = share.begin(tiles) * tile_columns; first < share.end(tiles) * tile_columns;
+         first += tile_columns) {
         read_lane_rows(p, q, first, load, super.re, super.im);
         super_round_a(q1, q2, lane_twiddles<false>{p, first}, super.re, super.im, t);
         for (int a = 0; a < (1 << q1); ++a) {

@@ -14,8 +14,9 @@
 
 namespace fast {
 
-// The super tile, shared by the four- and the eight-lane code: 512 KB.
-shared_super_tile super_storage;
+// The super tile, shared by the four- and the eight-lane code: 512 KB, one
+// per thread.
+thread_local shared_super_tile super_storage;
 
 namespace {
 
@@ -34,28 +35,28 @@ struct sweeps_avx512 {
     using Vt = vec8;
     template <bool Inverse, class Load>
     [[gnu::target("avx2,avx512f,avx512vl,avx512dq"), gnu::noinline]] static void group(
-        int m, int p, int q, const Load load, split dst)
+        int m, int p, int q, const Load load, split dst, tile_share share)
     {
-        group_sweep<Inverse, Vt>(m, p, q, load, dst);
+        group_sweep<Inverse, Vt>(m, p, q, load, dst, share);
     }
     template <bool Inverse, class Load, class Store>
     [[gnu::target("avx2,avx512f,avx512vl,avx512dq"), gnu::noinline]] static Store lanes(
-        int m, int q, const Load load, const Store store)
+        int m, int q, const Load load, const Store store, tile_share share)
     {
-        lane_sweep<Inverse, Vt>(m, q, load, store);
+        lane_sweep<Inverse, Vt>(m, q, load, store, share);
         return store;
     }
     template <class Load>
     [[gnu::target("avx2,avx512f,avx512vl,avx512dq"), gnu::noinline]] static void fused(
-        int m, int q, const Load load, const pointwise_factor x, split dst)
+        int m, int q, const Load load, const pointwise_factor x, split dst, tile_share share)
     {
-        sweep_fused<Vt>(m, q, load, x, dst);
+        sweep_fused<Vt>(m, q, load, x, dst, share);
     }
     template <class Load>
     [[gnu::target("avx2,avx512f,avx512vl,avx512dq"), gnu::noinline]] static void fused_super(
-        int m, int q, const Load load, const pointwise_factor x, split dst)
+        int m, int q, const Load load, const pointwise_factor x, split dst, tile_share share)
     {
-        sweep_fused_super<Vt>(m, q, load, x, dst);
+        sweep_fused_super<Vt>(m, q, load, x, dst, share);
     }
 };
 
@@ -63,64 +64,68 @@ struct sweeps_avx2 {
     using Vt = vec;
     template <bool Inverse, class Load>
     [[gnu::target("avx2"), gnu::noinline]] static void group(int m, int p, int q, const Load load,
-                                                             split dst)
+                                                             split dst, tile_share share)
     {
-        group_sweep<Inverse, Vt>(m, p, q, load, dst);
+        group_sweep<Inverse, Vt>(m, p, q, load, dst, share);
     }
     template <bool Inverse, class Load, class Store>
     [[gnu::target("avx2"), gnu::noinline]] static Store lanes(int m, int q, const Load load,
-                                                             const Store store)
+                                                             const Store store, tile_share share)
     {
-        lane_sweep<Inverse, Vt>(m, q, load, store);
+        lane_sweep<Inverse, Vt>(m, q, load, store, share);
         return store;
     }
     template <class Load>
     [[gnu::target("avx2"), gnu::noinline]] static void fused(int m, int q, const Load load,
-                                                             const pointwise_factor x, split dst)
+                                                             const pointwise_factor x, split dst,
+                                                             tile_share share)
     {
-        sweep_fused<Vt>(m, q, load, x, dst);
+        sweep_fused<Vt>(m, q, load, x, dst, share);
     }
     template <class Load>
     [[gnu::target("avx2"), gnu::noinline]] static void fused_super(int m, int q, const Load load,
-                                                                   const pointwise_factor x, split dst)
+                                                                   const pointwise_factor x, split dst,
+                                                                   tile_share share)
     {
-        sweep_fused_super<Vt>(m, q, load, x, dst);
+        sweep_fused_super<Vt>(m, q, load, x, dst, share);
     }
 };
 
 struct sweeps_portable {
     using Vt = vec;
     template <bool Inverse, class Load>
-    [[gnu::noinline]] static void group(int m, int p, int q, const Load load, split dst)
+    [[gnu::noinline]] static void group(int m, int p, int q, const Load load, split dst,
+                                        tile_share share)
     {
-        group_sweep<Inverse, Vt>(m, p, q, load, dst);
+        group_sweep<Inverse, Vt>(m, p, q, load, dst, share);
     }
     template <bool Inverse, class Load, class Store>
-    [[gnu::noinline]] static Store lanes(int m, int q, const Load load, const Store store)
+    [[gnu::noinline]] static Store lanes(int m, int q, const Load load, const Store store,
+                                         tile_share share)
     {
-        lane_sweep<Inverse, Vt>(m, q, load, store);
+        lane_sweep<Inverse, Vt>(m, q, load, store, share);
         return store;
     }
     template <class Load>
     [[gnu::noinline]] static void fused(int m, int q, const Load load, const pointwise_factor x,
-                                        split dst)
+                                        split dst, tile_share share)
     {
-        sweep_fused<Vt>(m, q, load, x, dst);
+        sweep_fused<Vt>(m, q, load, x, dst, share);
     }
     template <class Load>
     [[gnu::noinline]] static void fused_super(int m, int q, const Load load, const pointwise_factor x,
-                                              split dst)
+                                              split dst, tile_share share)
     {
-        sweep_fused_super<Vt>(m, q, load, x, dst);
+        sweep_fused_super<Vt>(m, q, load, x, dst, share);
     }
 };
 
 // The product without its normalization, and the keeping of a transform,
 // in each instruction set: four lanes with AVX2 and in the portable code.
 [[gnu::target("avx2")]] rounded_product product_avx2(operand a, operand b, double* out, int n,
-                                                     double* work)
+                                                     double* work, tile_share share)
 {
-    return product_body<sweeps_avx2>(a, b, out, n, work);
+    return product_body<sweeps_avx2>(a, b, out, n, work, share);
 }
 
 // With AVX-512: the long transforms eight lanes wide, the short ones with
@@ -132,30 +137,34 @@ struct sweeps_portable {
                                                                                  operand b,
                                                                                  double* out,
                                                                                  int n,
-                                                                                 double* work)
+                                                                                 double* work,
+                                                                                 tile_share share)
 {
-    return product_body<sweeps_avx512>(a, b, out, n, work);
+    return product_body<sweeps_avx512>(a, b, out, n, work, share);
 }
 
-rounded_product product_portable(operand a, operand b, double* out, int n, double* work)
+rounded_product product_portable(operand a, operand b, double* out, int n, double* work,
+                                 tile_share share)
 {
-    return product_body<sweeps_portable>(a, b, out, n, work);
+    return product_body<sweeps_portable>(a, b, out, n, work, share);
 }
 
-[[gnu::target("avx2")]] void keep_avx2(const double* a, int n, int slot, double* work)
+[[gnu::target("avx2")]] void keep_avx2(const double* a, int n, int slot, double* work,
+                                         tile_share share)
 {
-    keep_body<sweeps_avx2>(a, n, slot, work);
+    keep_body<sweeps_avx2>(a, n, slot, work, share);
 }
 
 [[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void keep_avx512(const double* a, int n,
-                                                                   int slot, double* work)
+                                                                   int slot, double* work,
+                                                                   tile_share share)
 {
-    keep_body<sweeps_avx512>(a, n, slot, work);
+    keep_body<sweeps_avx512>(a, n, slot, work, share);
 }
 
-void keep_portable(const double* a, int n, int slot, double* work)
+void keep_portable(const double* a, int n, int slot, double* work, tile_share share)
 {
-    keep_body<sweeps_portable>(a, n, slot, work);
+    keep_body<sweeps_portable>(a, n, slot, work, share);
 }
 
 }  // namespace

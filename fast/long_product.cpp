@@ -10,17 +10,35 @@
 #include "fast/tables.hpp"
 #include "fast/work_layout.hpp"
 #include "reference/fft_product.hpp"
+#include "threads/pool.hpp"
 
 namespace {
 
 using fast::operand;
 using fast::rounded_product;
+using fast::tile_share;
+
+// From this length on a product's transforms are shared among the threads
+// by tiles; below it the meetings between sweeps cost more than they save.
+constexpr int split_from = 1 << 15;
 
 // The transforms on the path in use, then the normalization, which picks
 // its own instruction set.
 double product(operand a, operand b, double* out, int n, double* work)
 {
-    const rounded_product r = fast::kernels_on(simd_path_in_use()).product(a, b, out, n, work);
+    const fast::path_kernels& kernels = fast::kernels_on(simd_path_in_use());
+    rounded_product r{};
+    if (n >= split_from) {
+        // Every part returns the same.
+        run_split([&](int part, int parts) {
+            const rounded_product mine = kernels.product(a, b, out, n, work, {part, parts});
+            if (part == 0) {
+                r = mine;
+            }
+        });
+    } else {
+        r = kernels.product(a, b, out, n, work, tile_share{});
+    }
     if (r.within) {
         fft_fast_normalize_whole_within(out, 2 * n);
     } else {
@@ -29,15 +47,13 @@ double product(operand a, operand b, double* out, int n, double* work)
     return r.error;
 }
 
-// slot where fft_work has it at length n; any other number (a slot past
-// those that fit there, a negative one), or any slot of another work area,
-// as fft_fast_no_slot. A keep into such a slot then does nothing and a
+// slot where the work area has it at length n; any other number (a slot
+// past those that fit there, a negative one) as fft_fast_no_slot. A keep into such a slot then does nothing and a
 // product makes that transform afresh from the operand's elements: a wrong
 // slot costs time, never a write outside the work area.
-int slot_in_range(int slot, int n, const double* work)
+int slot_in_range(int slot, int n, int work_doubles)
 {
-    return work == fft_work && slot >= 0 && slot < fft_fast_kept_slots(n) ? slot
-                                                                         : fft_fast_no_slot;
+    return slot >= 0 && slot < fft_fast_kept_slots(n, work_doubles) ? slot : fft_fast_no_slot;
 }
 
 }  // namespace
@@ -50,25 +66,30 @@ double mul_elements_fft_fast(const double* a, const double* b, double* out, int 
     return product({a, fft_fast_no_slot}, {b, fft_fast_no_slot}, out, n, work);
 }
 
-int fft_fast_kept_slots(int n)
+int fft_fast_kept_slots(int n, int work_doubles)
 {
-    return fast::slots_at(n);
+    return fast::slots_at(n, work_doubles);
 }
 
-void fft_fast_keep_transform(const double* a, int n, int slot, double* work)
+void fft_fast_keep_transform(const double* a, int n, int slot, double* work, int work_doubles)
 {
-    if (!fast::tables_ready(n) || slot_in_range(slot, n, work) == fft_fast_no_slot) {
+    if (!fast::tables_ready(n) || slot_in_range(slot, n, work_doubles) == fft_fast_no_slot) {
         return;
     }
-    fast::kernels_on(simd_path_in_use()).keep(a, n, slot, work);
+    const fast::path_kernels& kernels = fast::kernels_on(simd_path_in_use());
+    if (n >= split_from) {
+        run_split([&](int part, int parts) { kernels.keep(a, n, slot, work, {part, parts}); });
+    } else {
+        kernels.keep(a, n, slot, work, tile_share{});
+    }
 }
 
 double mul_elements_fft_fast_kept(const double* a, int a_slot, const double* b, int b_slot,
-                                  double* out, int n, double* work)
+                                  double* out, int n, double* work, int work_doubles)
 {
     if (!fast::tables_ready(n)) {
         return mul_elements_fft_reference(a, b, out, n, work);
     }
-    return product({a, slot_in_range(a_slot, n, work)}, {b, slot_in_range(b_slot, n, work)}, out, n,
-                   work);
+    return product({a, slot_in_range(a_slot, n, work_doubles)},
+                   {b, slot_in_range(b_slot, n, work_doubles)}, out, n, work);
 }

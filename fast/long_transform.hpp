@@ -17,33 +17,39 @@
 namespace fast {
 
 template <bool Inverse, class Vt, class Load>
-[[gnu::always_inline]] inline void group_sweep(int m, int p, int q, const Load& load, split dst)
+[[gnu::always_inline]] inline void group_sweep(int m, int p, int q, const Load& load, split dst,
+                                               tile_share share)
 {
     if (q <= max_block_passes) {
-        sweep_groups<Inverse, Vt>(m, p, q, load, dst);
+        sweep_groups<Inverse, Vt>(m, p, q, load, dst, share);
     } else {
-        sweep_groups_super<Inverse, Vt>(m, p, q, load, dst);
+        sweep_groups_super<Inverse, Vt>(m, p, q, load, dst, share);
     }
 }
 
 template <bool Inverse, class Vt, class Load, class Store>
-[[gnu::always_inline]] inline void lane_sweep(int m, int q, const Load& load, const Store& store)
+[[gnu::always_inline]] inline void lane_sweep(int m, int q, const Load& load, const Store& store,
+                                              tile_share share)
 {
     if (q <= max_block_passes) {
-        sweep_lanes<Inverse, Vt>(m, q, load, store);
+        sweep_lanes<Inverse, Vt>(m, q, load, store, share);
     } else {
-        sweep_lanes_super<Inverse, Vt>(m, q, load, store);
+        sweep_lanes_super<Inverse, Vt>(m, q, load, store, share);
     }
 }
 
-// The middle sweeps of a long transform, in place in scratch.
+// The middle sweeps of a long transform, in place in scratch. In a split,
+// each sweep of every part's share runs once the sweep before it has run
+// on all of them (the parts meet after each).
 template <bool Inverse, class Sweeps>
-[[gnu::always_inline]] inline void middle_sweeps(int m, const sweep_plan& plan, split scratch)
+[[gnu::always_inline]] inline void middle_sweeps(int m, const sweep_plan& plan, split scratch,
+                                                 tile_share share)
 {
     int p = plan.passes[0];
     for (int s = 1; s < plan.count - 1; ++s) {
         Sweeps::template group<Inverse>(m, p, plan.passes[s], load_split{scratch.re, scratch.im},
-                                        scratch);
+                                        scratch, share);
+        share.meet();
         p += plan.passes[s];
     }
 }
@@ -53,24 +59,28 @@ template <bool Inverse, class Sweeps>
 template <class Sweeps, class Weights>
 [[gnu::always_inline]] inline void forward_long_start(int m, const sweep_plan& plan,
                                                       const double* a, const Weights& weights,
-                                                      split scratch)
+                                                      split scratch, tile_share share)
 {
     Sweeps::template group<false>(m, 0, plan.passes[0], load_weighted_real<Weights>{a, weights},
-                                  scratch);
-    middle_sweeps<false, Sweeps>(m, plan, scratch);
+                                  scratch, share);
+    share.meet();
+    middle_sweeps<false, Sweeps>(m, plan, scratch, share);
 }
 
 // The whole forward transform: its last sweep from scratch into
 // final_buffer.
 template <class Sweeps, class Weights>
 [[gnu::always_inline]] inline void forward_long(int n, const double* a, const Weights& weights,
-                                                split scratch, split final_buffer)
+                                                split scratch, split final_buffer,
+                                                tile_share share)
 {
     const int m = std::countr_zero(static_cast<unsigned>(n));
     const sweep_plan plan = plan_sweeps(m);
-    forward_long_start<Sweeps>(m, plan, a, weights, scratch);
+    forward_long_start<Sweeps>(m, plan, a, weights, scratch, share);
     Sweeps::template lanes<false>(m, plan.passes[plan.count - 1],
-                                  load_split{scratch.re, scratch.im}, store_split{final_buffer});
+                                  load_split{scratch.re, scratch.im}, store_split{final_buffer},
+                                  share);
+    share.meet();
 }
 
 // The inverse transform's last sweep, from buffer into a rounding store
@@ -80,10 +90,11 @@ struct last_inverse_sweep {
     int m;
     int q;
     load_split buffer;
+    tile_share share;
     template <class Store>
     [[gnu::always_inline]] Store operator()(const Store& store) const
     {
-        return Sweeps::template lanes<true>(m, q, buffer, store);
+        return Sweeps::template lanes<true>(m, q, buffer, store, share);
     }
 };
 
@@ -92,13 +103,14 @@ struct last_inverse_sweep {
 template <class Sweeps, class Weights>
 [[gnu::always_inline]] inline rounded_product inverse_long_end(int n, const sweep_plan& plan,
                                                                split buffer, const Weights& weights,
-                                                               double* out)
+                                                               double* out, tile_share share)
 {
     const int m = std::countr_zero(static_cast<unsigned>(n));
-    middle_sweeps<true, Sweeps>(m, plan, buffer);
+    middle_sweeps<true, Sweeps>(m, plan, buffer, share);
     return round_product<typename Sweeps::Vt>(
         n, weights, out,
-        last_inverse_sweep<Sweeps>{m, plan.passes[plan.count - 1], {buffer.re, buffer.im}});
+        last_inverse_sweep<Sweeps>{m, plan.passes[plan.count - 1], {buffer.re, buffer.im}, share},
+        share);
 }
 
 }  // namespace fast

@@ -28,7 +28,7 @@ namespace fast {
 template <class Sweeps, class Weights>
 [[gnu::always_inline]] inline rounded_product product_long(operand a, operand b, double* out,
                                                            int n, double* work,
-                                                           const Weights& weights)
+                                                           const Weights& weights, tile_share share)
 {
     const int m = std::countr_zero(static_cast<unsigned>(n));
     double* const aligned = aligned_start(work);
@@ -40,8 +40,9 @@ template <class Sweeps, class Weights>
         const split x = kept_split(work, n, a.slot >= 0 ? a.slot : b.slot);
         const split y = kept_split(work, n, b.slot >= 0 ? b.slot : a.slot);
         Sweeps::template group<true>(m, 0, inverse_plan.passes[0],
-                                     load_product{x.re, x.im, y.re, y.im}, scratch);
-        return inverse_long_end<Sweeps>(n, inverse_plan, scratch, weights, out);
+                                     load_product{x.re, x.im, y.re, y.im}, scratch, share);
+        share.meet();
+        return inverse_long_end<Sweeps>(n, inverse_plan, scratch, weights, out, share);
     }
     const sweep_plan plan = plan_sweeps(m);
     const load_split last{scratch.re, scratch.im};
@@ -57,32 +58,35 @@ template <class Sweeps, class Weights>
             factor.x = kept_split(work, n, b.slot);
             fresh = a;
         } else {
-            forward_long<Sweeps>(n, a.elements, weights, scratch, own);
+            forward_long<Sweeps>(n, a.elements, weights, scratch, own, share);
         }
     }
-    forward_long_start<Sweeps>(m, plan, fresh.elements, weights, scratch);
+    forward_long_start<Sweeps>(m, plan, fresh.elements, weights, scratch, share);
     if (q <= max_block_passes) {
-        Sweeps::fused(m, q, last, factor, own);
+        Sweeps::fused(m, q, last, factor, own, share);
     } else {
-        Sweeps::fused_super(m, q, last, factor, own);
+        Sweeps::fused_super(m, q, last, factor, own, share);
     }
-    return inverse_long_end<Sweeps>(n, inverse_plan, own, weights, out);
+    share.meet();
+    return inverse_long_end<Sweeps>(n, inverse_plan, own, weights, out, share);
 }
 
 // The product without its normalization. work: A (first operand's
 // transform), B (second operand's) and T (spare), 2n doubles each; a kept
-// transform is read from its slot instead of A or B.
+// transform is read from its slot instead of A or B. The short transforms
+// are never split: share is one part there.
 template <class Sweeps>
 [[gnu::always_inline]] inline rounded_product product_body(operand a, operand b, double* out,
-                                                           int n, double* work)
+                                                           int n, double* work, tile_share share)
 {
     if (n >= blocked_from) {
         // (No lambda here: it would not take on the instruction set of the
         // function this is inlined into.)
         if (n == longest_transform / 2) {
-            return product_long<Sweeps>(a, b, out, n, work, odd_weights{});
+            return product_long<Sweeps>(a, b, out, n, work, odd_weights{}, share);
         }
-        return product_long<Sweeps>(a, b, out, n, work, contiguous_weight_reader{weights_of(n)});
+        return product_long<Sweeps>(a, b, out, n, work, contiguous_weight_reader{weights_of(n)},
+                                    share);
     }
     const split first{work, work + n};
     const split second{work + 2 * n, work + 3 * n};
@@ -114,16 +118,18 @@ template <class Sweeps>
 
 // The forward transform of a, kept in its slot.
 template <class Sweeps>
-[[gnu::always_inline]] inline void keep_body(const double* a, int n, int slot, double* work)
+[[gnu::always_inline]] inline void keep_body(const double* a, int n, int slot, double* work,
+                                             tile_share share)
 {
     const split kept = kept_split(work, n, slot);
     if (n >= blocked_from) {
         double* const aligned = aligned_start(work);
         const split scratch{aligned + 2 * n, aligned + 3 * n};
         if (n == longest_transform / 2) {
-            forward_long<Sweeps>(n, a, odd_weights{}, scratch, kept);
+            forward_long<Sweeps>(n, a, odd_weights{}, scratch, kept, share);
         } else {
-            forward_long<Sweeps>(n, a, contiguous_weight_reader{weights_of(n)}, scratch, kept);
+            forward_long<Sweeps>(n, a, contiguous_weight_reader{weights_of(n)}, scratch, kept,
+                                 share);
         }
         return;
     }

@@ -7,6 +7,7 @@
 #include "fast/butterfly.hpp"
 #include "fast/product_parts.hpp"
 #include "fast/simd_lanes.hpp"
+#include "fast/tile_share.hpp"
 
 #include <bit>
 #include <cmath>
@@ -145,18 +146,23 @@ struct store_rounded {
 // the store and returns it; it runs once with the quick rounding and, where
 // an output was too large for it, again with std::floor (pass must leave
 // what it reads as it was).
+// In a split, each part rounds its share of the outputs, and the parts'
+// errors and marks are gathered, so that all of them round again or none.
 template <class Vt, class Weights, class Pass>
 [[gnu::always_inline]] inline rounded_product round_product(int n, const Weights& weights,
-                                                            double* out, const Pass& pass)
+                                                            double* out, const Pass& pass,
+                                                            tile_share share)
 {
     const store_rounded<false, Weights, Vt> quick =
         pass(store_rounded<false, Weights, Vt>{out, n, 1.0 / n, weights, broadcast<Vt>(0.0), {}});
-    if (!any_lane(quick.outside)) [[likely]] {
-        return {quick.largest_error(), true};
+    const rounding_share all =
+        gather_rounding(share, 0, {quick.largest_error(), any_lane(quick.outside)});
+    if (!all.outside) [[likely]] {
+        return {all.error, true};
     }
     const store_rounded<true, Weights, Vt> exact =
         pass(store_rounded<true, Weights, Vt>{out, n, 1.0 / n, weights, broadcast<Vt>(0.0), {}});
-    return {exact.largest_error(), false};
+    return {gather_rounding(share, 1, {exact.largest_error(), false}).error, false};
 }
 
 }  // namespace fast

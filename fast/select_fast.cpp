@@ -5,6 +5,7 @@
 #include "fast/batch.hpp"
 #include "fast/fft_fast.hpp"
 #include "fast/normalize.hpp"
+#include "threads/pool.hpp"
 
 double mul_elements_fft(const double* a, const double* b, double* out, int n, double* work)
 {
@@ -15,13 +16,15 @@ static_assert(no_kept_transform == fft_fast_no_slot);
 
 void keep_transform(const double* a, int n, int slot)
 {
-    fft_fast_keep_transform(a, n, slot, fft_work);
+    const work_area area = kept_work_area();
+    fft_fast_keep_transform(a, n, slot, area.start, area.doubles);
 }
 
 double mul_elements_kept(const double* a, int a_slot, const double* b, int b_slot, double* out,
                          int n)
 {
-    return mul_elements_fft_fast_kept(a, a_slot, b, b_slot, out, n, fft_work);
+    const work_area area = kept_work_area();
+    return mul_elements_fft_fast_kept(a, a_slot, b, b_slot, out, n, area.start, area.doubles);
 }
 
 void normalize_elements(double* a, int count)
@@ -32,4 +35,9 @@ void normalize_elements(double* a, int count)
 int batch_lanes(int n)
 {
     return n <= fft_batch_max_length ? fft_batch_lanes(n) : 0;
+}
+
+int build_thread_limit()
+{
+    return max_threads;
 }

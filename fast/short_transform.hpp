@@ -208,7 +208,7 @@ struct short_rounding_pass {
         }
         return {error, within};
     }
-    return round_product<vec>(n, contiguous_weight_reader{w}, out, short_rounding_pass{n, v});
+    return round_product<vec>(n, contiguous_weight_reader{w}, out, short_rounding_pass{n, v}, tile_share{});
 }
 
 }  // namespace fast

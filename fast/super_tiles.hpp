@@ -25,12 +25,13 @@ struct super_tile {
     Vt im[max_super_rows * tile_vectors<Vt>];
 };
 
-// The super tile, shared by the four- and the eight-lane code: 512 KB.
+// The super tile, shared by the four- and the eight-lane code: 512 KB, one
+// per thread.
 union shared_super_tile {
     super_tile<simd::vec4> four_lanes;
     super_tile<simd::vec8> eight_lanes;
 };
-extern shared_super_tile super_storage;  // instruction_sets.cpp
+extern thread_local shared_super_tile super_storage;  // instruction_sets.cpp
 
 template <class Vt>
 [[gnu::always_inline]] inline super_tile<Vt>& super_tile_of()
@@ -88,7 +89,7 @@ template <class Twiddles, class Vt>
 // rows of the next one are fetched ahead.
 template <bool Inverse, class Vt, class Load>
 [[gnu::always_inline]] inline void sweep_groups_super(int m, int p, int q, const Load& load,
-                                                      split dst)
+                                                      split dst, tile_share share)
 {
     constexpr int V = tile_vectors<Vt>;
     constexpr int L = lanes_of<Vt>;
@@ -96,12 +97,17 @@ template <bool Inverse, class Vt, class Load>
     const int q2 = q - q1;
     const int span = 1 << (m - p - q);  // values of J
     const int blocks = 1 << p;
+    const int tiles_per_block = span / tile_columns;
+    const int own_first = share.begin(blocks * tiles_per_block);
+    const int own_end = share.end(blocks * tiles_per_block);
     super_tile<Vt>& super = super_tile_of<Vt>();
     tile<Vt> t;
-    for (int block = 0; block < blocks; ++block) {
+    for (int block = own_first / tiles_per_block; block * tiles_per_block < own_end; ++block) {
         const int group = reverse_bits(block, p);
         const int base = block << (m - p);
-        for (int j0 = 0; j0 < span; j0 += tile_columns) {
+        const int tile_first = std::max(own_first - block * tiles_per_block, 0);
+        const int tile_end = std::min(own_end - block * tiles_per_block, tiles_per_block);
+        for (int j0 = tile_first * tile_columns; j0 < tile_end * tile_columns; j0 += tile_columns) {
             for (int y = 0; y < (1 << q2); ++y) {
                 // The next tile's first row: the next y, else the next
                 // columns, else the next block (none after the last).
@@ -160,7 +166,7 @@ template <bool Inverse, class Vt, class Load>
 // runs there, and round B stores each row at its natural positions.
 template <bool Inverse, class Vt, class Load, class Store>
 [[gnu::always_inline]] inline void sweep_lanes_super(int m, int q, const Load& load,
-                                                     const Store& store)
+                                                     const Store& store, tile_share share)
 {
     constexpr int V = tile_vectors<Vt>;
     constexpr int L = lanes_of<Vt>;
@@ -168,9 +174,11 @@ template <bool Inverse, class Vt, class Load, class Store>
     const int q1 = round_a_passes(q);
     const int q2 = q - q1;
     const int out_stride = 1 << p;
+    const int tiles = (1 << p) / tile_columns;
     super_tile<Vt>& super = super_tile_of<Vt>();
     tile<Vt> t;
-    for (int first = 0; first < (1 << p); first += tile_columns) {
+    for (int first = share.begin(tiles) * tile_columns; first < share.end(tiles) * tile_columns;
+         first += tile_columns) {
         read_lane_rows(p, q, first, load, super.re, super.im);
         super_round_a(q1, q2, lane_twiddles<Inverse>{p, first}, super.re, super.im, t);
         auto round_b_twiddles = [&](int x) {

@@ -5,9 +5,12 @@
 // (readers.hpp, rounding.hpp), fetching the next tile's lines ahead.
 #pragma once
 
+#include <algorithm>
+
 #include "fast/readers.hpp"
 #include "fast/simd_lanes.hpp"
 #include "fast/sweep_plan.hpp"
+#include "fast/tile_share.hpp"
 #include "fast/tiles.hpp"
 
 namespace fast {
@@ -18,20 +21,27 @@ using simd::transpose;
 // from load into dst at the same positions (a tile reads all its inputs
 // before it writes). While a tile is read, the rows of the next one are
 // fetched ahead: each row is a stream of its own, too many for the
-// processor to foresee.
+// processor to foresee. The part works its share of the tiles, in order
+// of block and columns.
 template <bool Inverse, class Vt, class Load>
-[[gnu::always_inline]] inline void sweep_groups(int m, int p, int q, const Load& load, split dst)
+[[gnu::always_inline]] inline void sweep_groups(int m, int p, int q, const Load& load, split dst,
+                                                tile_share share)
 {
     constexpr int V = tile_vectors<Vt>;
     constexpr int L = lanes_of<Vt>;
     const int span = 1 << (m - p - q);  // values of J
     const int rows = 1 << q;
     const int blocks = 1 << p;
+    const int tiles_per_block = span / tile_columns;
+    const int own_first = share.begin(blocks * tiles_per_block);
+    const int own_end = share.end(blocks * tiles_per_block);
     tile<Vt> t;
-    for (int block = 0; block < blocks; ++block) {
+    for (int block = own_first / tiles_per_block; block * tiles_per_block < own_end; ++block) {
         const group_twiddles<Inverse> tw{p, reverse_bits(block, p)};
         const int base = block << (m - p);
-        for (int j0 = 0; j0 < span; j0 += tile_columns) {
+        const int tile_first = std::max(own_first - block * tiles_per_block, 0);
+        const int tile_end = std::min(own_end - block * tiles_per_block, tiles_per_block);
+        for (int j0 = tile_first * tile_columns; j0 < tile_end * tile_columns; j0 += tile_columns) {
             const int ahead = base + j0 + tile_columns;  // the next tile's first row
             const bool fetch = block + 1 < blocks || j0 + tile_columns < span;
             for (int r = 0; r < rows; ++r) {
@@ -103,15 +113,18 @@ template <class Vt, class Load>
 constexpr int lane_fetch_from = 15;
 
 template <bool Inverse, class Vt, class Load, class Store>
-[[gnu::always_inline]] inline void sweep_lanes(int m, int q, const Load& load, const Store& store)
+[[gnu::always_inline]] inline void sweep_lanes(int m, int q, const Load& load, const Store& store,
+                                               tile_share share)
 {
     constexpr int V = tile_vectors<Vt>;
     constexpr int L = lanes_of<Vt>;
     const int p = m - q;
     const int rows = 1 << q;
     const int out_stride = 1 << p;
+    const int tiles = (1 << p) / tile_columns;
     tile<Vt> t;
-    for (int first = 0; first < (1 << p); first += tile_columns) {
+    for (int first = share.begin(tiles) * tile_columns; first < share.end(tiles) * tile_columns;
+         first += tile_columns) {
         read_lane_rows(p, q, first, load, t.re, t.im);
         tile_passes(t.re, t.im, q, lane_twiddles<Inverse>{p, first});
         // Each row fetches ahead what the same row of the next tile stores

@@ -2,9 +2,11 @@
 
 #include "fast/fft_fast.hpp"
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 
 namespace fast {
 
@@ -18,7 +20,7 @@ namespace {
 bool twiddles_built[longest_transform_passes] = {};  // by log2 b
 bool half_weights_built = false;
 bool full_weights_built = false;
-bool tables_symmetric = true;
+std::atomic<bool> tables_symmetric = true;
 
 std::uint64_t bits(double v)
 {
@@ -37,7 +39,7 @@ void fill_entry(double* re, double* im, int m, double step)
     volatile double negated = -step;
     const double inverse_phi = static_cast<double>(m) * negated;
     if (bits(std::cos(inverse_phi)) != bits(*re) || bits(std::sin(inverse_phi)) != bits(-*im)) {
-        tables_symmetric = false;
+        tables_symmetric.store(false, std::memory_order_relaxed);
     }
 }
 
@@ -62,6 +64,19 @@ void build_long_weights(int n)
 }
 
 // Everything a transform of length n reads.
+void build_twiddles(int b)
+{
+    const int level = std::countr_zero(static_cast<unsigned>(b));
+    if (twiddles_built[level]) {
+        return;
+    }
+    const double s = 4.0 * std::atan(1.0) / b;
+    for (int i = 0; i < b; ++i) {
+        fill_entry(twiddle_re + b + i, twiddle_im + b + i, b - 1 - i, s);
+    }
+    twiddles_built[level] = true;
+}
+
 void build_tables(int n)
 {
     for (int b = 1; b <= n / 2; b *= 2) {
@@ -76,31 +91,22 @@ void build_tables(int n)
 
 }  // namespace
 
-void build_twiddles(int b)
-{
-    const int level = std::countr_zero(static_cast<unsigned>(b));
-    if (twiddles_built[level]) {
-        return;
-    }
-    const double s = 4.0 * std::atan(1.0) / b;
-    for (int i = 0; i < b; ++i) {
-        fill_entry(twiddle_re + b + i, twiddle_im + b + i, b - 1 - i, s);
-    }
-    twiddles_built[level] = true;
-}
-
 bool tables_ready(int n)
 {
     if (n > longest_transform) {
         return false;
     }
-    static bool ready[longest_transform_passes + 1] = {};
+    static std::atomic<bool> ready[longest_transform_passes + 1] = {};
+    static std::mutex building;
     const int level = std::countr_zero(static_cast<unsigned>(n));
-    if (!ready[level]) {
-        build_tables(n);
-        ready[level] = true;
+    if (!ready[level].load(std::memory_order_acquire)) {
+        const std::lock_guard<std::mutex> lock(building);
+        if (!ready[level].load(std::memory_order_relaxed)) {
+            build_tables(n);
+            ready[level].store(true, std::memory_order_release);
+        }
     }
-    return tables_symmetric;
+    return tables_symmetric.load(std::memory_order_relaxed);
 }
 
 complex_table twiddles_of(int b)

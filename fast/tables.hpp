@@ -56,16 +56,17 @@ struct complex_table {
 // Builds, once per length, every table a transform of length n reads (n a
 // power of two up to longest_transform). Returns whether the fast path may
 // use them: false past longest_transform, or if the platform's cos/sin
-// failed the symmetry check at any length built so far.
+// failed the symmetry check at any length built so far. Threads may call
+// it at once: one builds, the others wait, and every caller sees the
+// tables built.
 bool tables_ready(int n);
 
 // The twiddles of a pass of b groups, entry i at i (built by tables_ready
-// of any length of at least 2b, or by build_twiddles). For another kernel
+// of any length of at least 2b). For another kernel
 // family: the literal table of a length-n transform (n/2 entries), entry
 // a*(i + 1) - 1, is entry i of twiddles_of(n/(2a)); its inverse table's is
 // (re, -im) of the same entry.
 complex_table twiddles_of(int b);
-void build_twiddles(int b);
 
 // The forward weights of length n, entry j at j, for n up to a quarter of
 // the longest and for the longest itself (half the longest reads the odd

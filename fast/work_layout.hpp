@@ -40,12 +40,12 @@ inline split kept_split(double* work, int n, int slot)
     return {start, start + n};
 }
 
-// The slots that fit at length n in fft_work (6 * array_elements doubles).
-inline int slots_at(int n)
+// The slots that fit at length n in a work area of work_doubles doubles.
+inline int slots_at(int n, int work_doubles)
 {
-    constexpr int work_doubles = 6 * array_elements;
     constexpr int alignment_doubles = 7;
-    return (work_doubles - alignment_doubles - kept_base(n)) / (2 * n);
+    const int room = work_doubles - alignment_doubles - kept_base(n);
+    return room < 0 ? 0 : room / (2 * n);
 }
 
 }  // namespace fast

@@ -3,6 +3,7 @@
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
 #include "reference/fft_product.hpp"
+#include "threads/pool.hpp"
 
 double mul_elements_fft(const double* a, const double* b, double* out, int n, double* work)
 {
@@ -14,7 +15,7 @@ void keep_transform(const double*, int, int) {}
 
 double mul_elements_kept(const double* a, int, const double* b, int, double* out, int n)
 {
-    return mul_elements_fft_reference(a, b, out, n, fft_work);
+    return mul_elements_fft_reference(a, b, out, n, kept_work_area().start);
 }
 
 void normalize_elements(double* a, int count)
@@ -22,8 +23,13 @@ void normalize_elements(double* a, int count)
     normalize_elements_reference(a, count);
 }
 
-// Products run one at a time.
+// Products run one at a time, on one thread.
 int batch_lanes(int)
 {
     return 0;
+}
+
+int build_thread_limit()
+{
+    return 1;
 }

@@ -148,7 +148,7 @@ TEST(KeptTransforms, SlotsThatDoNotFitKeepNothing)
         const double want_error = pair.want_error;
 
         keep_transform(a.data(), n, 0);
-        for (const int slot : {fft_fast_kept_slots(n), -5}) {
+        for (const int slot : {fft_fast_kept_slots(n, 6 * array_elements), -5}) {
             SCOPED_TRACE("slot " + std::to_string(slot));
             keep_transform(b.data(), n, slot);
             const double got_error = mul_elements_kept(a.data(), 0, b.data(), slot, got.data(), n);
@@ -158,10 +158,10 @@ TEST(KeptTransforms, SlotsThatDoNotFitKeepNothing)
     }
 }
 
-// The fast layer keeps slots in fft_work only: in any other work area a
-// keep writes nothing (the guard past its 6n doubles stays) and a product
-// given a slot transforms that operand afresh, with the reference's result.
-TEST(KeptTransforms, OtherWorkAreasHaveNoSlots)
+// A work area of the 6n doubles a product needs has no room for a slot: a
+// keep writes nothing there (the guard past it stays) and a product given
+// a slot transforms that operand afresh, with the reference's result.
+TEST(KeptTransforms, WorkAreasWithoutRoomHaveNoSlots)
 {
     element_radix = 456976.0;
     digit_mode = -1;
@@ -174,10 +174,10 @@ TEST(KeptTransforms, OtherWorkAreasHaveNoSlots)
 
         std::vector<double> other(6 * static_cast<std::size_t>(n) + 1, 0.0);
         other.back() = guard;
-        fft_fast_keep_transform(b.data(), n, 0, other.data());
+        fft_fast_keep_transform(b.data(), n, 0, other.data(), 6 * n);
         EXPECT_EQ(other.back(), guard);
         const double got_error =
-            mul_elements_fft_fast_kept(a.data(), none, b.data(), 0, got.data(), n, other.data());
+            mul_elements_fft_fast_kept(a.data(), none, b.data(), 0, got.data(), n, other.data(), 6 * n);
         EXPECT_EQ(bits(got_error), bits(want_error));
         EXPECT_EQ(std::memcmp(got.data(), want.data(), sizeof(double) * 2 * n), 0);
         EXPECT_EQ(other.back(), guard);
@@ -188,9 +188,9 @@ TEST(KeptTransforms, OtherWorkAreasHaveNoSlots)
 TEST(KeptTransforms, SlotsPromisedFitInTheWorkArea)
 {
     for (int n = 2; n < max_working_length; n *= 2) {
-        EXPECT_GE(fft_fast_kept_slots(n), 3) << "n = " << n;
+        EXPECT_GE(fft_fast_kept_slots(n, 6 * array_elements), 3) << "n = " << n;
     }
-    EXPECT_GE(fft_fast_kept_slots(max_working_length), 1);
+    EXPECT_GE(fft_fast_kept_slots(max_working_length, 6 * array_elements), 1);
 }
 
 }  // namespace

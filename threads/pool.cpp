@@ -1,0 +1,149 @@
+#include "threads/pool.hpp"
+
+#include <sched.h>
+
+#include <barrier>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+int affinity_cpus()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) {
+        return 1;
+    }
+    return CPU_COUNT(&set);
+}
+
+int clamp_count(int count, int limit)
+{
+    return count < 1 ? 1 : (count > limit ? limit : count);
+}
+
+// The threads past the calling one, each waiting at the line for the next
+// task. Every thread, the caller included, meets at the same line: once to
+// start a task, at each parts_meet, and once when the task is done.
+class team {
+public:
+    explicit team(int count) : parts_(count), line_(count)
+    {
+        workers_.reserve(static_cast<std::size_t>(count - 1));
+        for (int part = 1; part < count; ++part) {
+            workers_.emplace_back([this, part] { serve(part); });
+        }
+    }
+    ~team()
+    {
+        stopping_ = true;
+        line_.arrive_and_wait();
+    }
+    team(const team&) = delete;
+    team& operator=(const team&) = delete;
+
+    void run(void (*task)(const void*, int, int), const void* context);
+    void meet() { line_.arrive_and_wait(); }
+
+private:
+    void serve(int part);
+
+    int parts_;
+    std::barrier<> line_;
+    void (*task_)(const void*, int, int) = nullptr;
+    const void* context_ = nullptr;
+    bool stopping_ = false;
+    std::vector<std::jthread> workers_;  // last: joined before the line goes
+};
+
+thread_local bool in_split = false;
+
+class split_scope {
+public:
+    split_scope() { in_split = true; }
+    ~split_scope() { in_split = false; }
+    split_scope(const split_scope&) = delete;
+    split_scope& operator=(const split_scope&) = delete;
+};
+
+void team::serve(int part)
+{
+    for (;;) {
+        line_.arrive_and_wait();
+        if (stopping_) {
+            return;
+        }
+        {
+            const split_scope scope;
+            task_(context_, part, parts_);
+        }
+        line_.arrive_and_wait();
+    }
+}
+
+void team::run(void (*task)(const void*, int, int), const void* context)
+{
+    task_ = task;
+    context_ = context;
+    line_.arrive_and_wait();
+    {
+        const split_scope scope;
+        task(context, 0, parts_);
+    }
+    line_.arrive_and_wait();
+}
+
+int thread_limit()
+{
+    return max_threads < build_thread_limit() ? max_threads : build_thread_limit();
+}
+
+int chosen_count = 0;  // 0: not read yet
+std::unique_ptr<team> running;
+
+}  // namespace
+
+int thread_count()
+{
+    if (chosen_count == 0) {
+        chosen_count = clamp_count(affinity_cpus(), thread_limit());
+    }
+    return chosen_count;
+}
+
+void set_thread_count(int count)
+{
+    running.reset();
+    chosen_count = clamp_count(count, thread_limit());
+}
+
+bool inside_split()
+{
+    return in_split;
+}
+
+void run_parts(void (*task)(const void* context, int part, int parts), const void* context)
+{
+    if (in_split) {
+        task(context, 0, 1);
+        return;
+    }
+    if (thread_count() == 1) {
+        const split_scope scope;
+        task(context, 0, 1);
+        return;
+    }
+    if (!running) {
+        running = std::make_unique<team>(thread_count());
+    }
+    running->run(task, context);
+}
+
+void parts_meet()
+{
+    if (in_split && running) {
+        running->meet();
+    }
+}

@@ -1,0 +1,57 @@
+// The run's threads: as many as the CPUs the process may run on (its
+// affinity mask), started once, on the first split, and kept until the
+// program ends. A split hands a task to every thread at once, the calling
+// thread included as part 0; a process held to one CPU (taskset -c 0)
+// starts no thread and runs every task in the calling thread.
+//
+// Only the arithmetic's calling thread splits work; a part never splits
+// again (inside_split), so a product called from a part runs in that part
+// alone.
+#pragma once
+
+// The most threads a run uses, whatever the machine has.
+inline constexpr int max_threads = 16;
+
+// The threads a split uses: the CPUs of the affinity mask, from 1 to
+// max_threads, read once; 1 in the reference build.
+int thread_count();
+
+// For tests and benchmarks: sets the thread count (clamped to 1 ..
+// max_threads) and stops the threads of the old count; the next split
+// starts the new ones. Not during a split.
+void set_thread_count(int count);
+
+// Whether this thread is running a part of a split.
+bool inside_split();
+
+// Runs task(context, part, parts) for part = 0 .. parts - 1 at the same
+// time, part 0 on the calling thread, and returns when every part has
+// returned: parts = thread_count(), or 1 (part 0 alone, in the calling
+// thread) inside a split. Everything written before the call is visible to
+// every part, and everything a part writes is visible after the call.
+void run_parts(void (*task)(const void* context, int part, int parts), const void* context);
+
+// The same for a callable f(int part, int parts).
+template <class F>
+void run_split(const F& f)
+{
+    run_parts([](const void* context, int part, int parts) { (*static_cast<const F*>(context))(part, parts); },
+              &f);
+}
+
+// Inside a split of more than one part: waits until every part has reached
+// this point (all the parts must call it equally often).
+void parts_meet();
+
+// The thread limit of this build: max_threads in the default build, 1 in
+// the reference build, which stays one-threaded (select_fast.cpp,
+// reference/select_reference.cpp).
+int build_thread_limit();
+
+// The first item of part `part` when `items` items are shared among
+// `parts` parts as evenly as possible, in order: part k takes items
+// share_start(k) .. share_start(k + 1) - 1.
+constexpr int share_start(int part, int parts, int items)
+{
+    return static_cast<int>(static_cast<long long>(items) * part / parts);
+}
