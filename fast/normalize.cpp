@@ -5,6 +5,7 @@
 #include "fast/rounding.hpp"
 #include "fast/simd_lanes.hpp"
 #include "fast/total_carry.hpp"
+#include "threads/pool.hpp"
 
 #include <bit>
 #include <cmath>
@@ -200,10 +201,10 @@ radix_facts make_facts(double radix)
     return f;
 }
 
-// The facts of the radix met last: the radix changes at most a few times
-// in a run, and the divisions that make them are slow next to the
-// normalization of a few elements.
-radix_facts known_facts;
+// The facts of the radix met last, one per thread: the radix changes at
+// most a few times in a run, and the divisions that make them are slow
+// next to the normalization of a few elements.
+thread_local radix_facts known_facts;
 
 [[gnu::always_inline]] inline const radix_facts& facts_of(double radix)
 {
@@ -378,41 +379,44 @@ template <carry_rounding mode>
     }
 }
 
-// Steps top .. 1 one by one with the total carry carry into a[top], then
-// a[0] + C_1.
-template <carry_rounding mode>
-[[gnu::always_inline]] inline void single_carry_steps(double* a, int top, double carry,
-                                                      const total_carry_constants<double>& c)
-{
-    for (int i = top; i >= 1; --i) {
-        a[i] = total_carry_step<mode>(a[i], carry, c);
-    }
-    a[0] = a[0] + carry;
-}
-
-// The whole normalization of a long array in the domain: full blocks from
-// the end of the array, one shorter block, the rest one by one, a[0].
+// The positions low .. high of a long array in the domain, from high down
+// with the total carry `carry` into a[high]: full blocks from high, one
+// shorter block, the rest one by one. The digit of position i goes to
+// dst[i - low] (dst = a + low: in place); a block's elements are read
+// before its digits are written. Returns the carry out of position low.
 template <carry_rounding mode, class V>
-[[gnu::always_inline]] inline void normalize_blocks(double* a, int count, double radix)
+[[gnu::always_inline]] inline double normalize_range(const double* a, int low, int high,
+                                                     double* dst, double carry, double radix)
 {
     const total_carry_constants<V> c = make_total_carry_constants<V>(radix, mode, broadcast<V>);
     const total_carry_constants<double> one =
         make_total_carry_constants<double>(radix, mode, [](double v) { return v; });
     alignas(32) double out[block_capacity];
     double end[chunks];
-    double carry = 0.0;
-    int top = count - 1;  // positions 1 .. top are left
-    for (int length = block_length(top); length > 0; length = block_length(top)) {
+    int top = high;  // positions low .. top are left
+    for (int length = block_length(top - low + 1); length > 0; length = block_length(top - low + 1)) {
         const int size = chunks * length;
         const int bottom = top - size + 1;
         assumed_carry_runs<mode>(a, top, length, out, end, c);
         repair_carries<mode>(a, top, length, out, end, carry, one);
         for (int i = 0; i < size; i += chunk_lanes<V>) {
-            store_vec(a + bottom + i, load_vec<V>(out + i));
+            store_vec(dst + (bottom - low) + i, load_vec<V>(out + i));
         }
         top = bottom - 1;
     }
-    single_carry_steps<mode>(a, top, carry, one);
+    for (int i = top; i >= low; --i) {
+        dst[i - low] = total_carry_step<mode>(a[i], carry, one);
+    }
+    return carry;
+}
+
+// The whole normalization of a long array in the domain: positions 1 ..
+// count - 1 in place, then a[0] + C_1.
+template <carry_rounding mode, class V>
+[[gnu::always_inline]] inline void normalize_blocks(double* a, int count, double radix)
+{
+    const double carry = normalize_range<mode, V>(a, 1, count - 1, a + 1, 0.0, radix);
+    a[0] = a[0] + carry;
 }
 
 // ---------------------------------------------------------------------------
@@ -454,12 +458,137 @@ template <class V>
     blocks_in_form<vec4>(a, count, f);
 }
 
+// ---------------------------------------------------------------------------
+// Long arrays shared among threads. Part k takes the k-th stretch of the
+// positions from the end of the array (part 0 the last ones, where the
+// carries start) and normalizes it from a carry of 0, as the chunks of a
+// block do: part 0 in place, its carry in being the true one, the others
+// into region_digits, the array's own elements left for the repair. Then
+// part 0 repairs the stretches in order, as a block repairs its chunks
+// (a true run alongside a rerun from 0 until their carries agree), and
+// every part copies its repaired digits into the array. The digits follow
+// from the values alone, so they are those of one thread.
+
+// From this many elements on, where the threads are free.
+constexpr int split_normalize_from = 1 << 16;
+
+// Digit i of the stretches above part 0's at region_digits[i - 1].
+double region_digits[2 * max_working_length];
+
+struct stretch {
+    int low;
+    int high;
+};
+
+stretch stretch_of(int part, int parts, int count)
+{
+    const int positions = count - 1;
+    return {count - share_start(part + 1, parts, positions),
+            count - 1 - share_start(part, parts, positions)};
+}
+
+template <class V>
+[[gnu::always_inline]] inline double stretch_in_form(const double* a, int low, int high,
+                                                     double* dst, const radix_facts& f)
+{
+    switch (rounding_now(f)) {
+    case carry_rounding::down:
+        return normalize_range<carry_rounding::down, V>(a, low, high, dst, 0.0, f.radix);
+    case carry_rounding::nearest_odd:
+        return normalize_range<carry_rounding::nearest_odd, V>(a, low, high, dst, 0.0, f.radix);
+    case carry_rounding::nearest_even:
+        break;
+    }
+    return normalize_range<carry_rounding::nearest_even, V>(a, low, high, dst, 0.0, f.radix);
+}
+
+[[gnu::noinline]] double stretch_portable(const double* a, int low, int high, double* dst,
+                                          const radix_facts& f)
+{
+    return stretch_in_form<vec2>(a, low, high, dst, f);
+}
+
+[[gnu::target("avx2"), gnu::noinline]] double stretch_avx2(const double* a, int low, int high,
+                                                           double* dst, const radix_facts& f)
+{
+    return stretch_in_form<vec4>(a, low, high, dst, f);
+}
+
+// The repair of one stretch given the true carry into its top, which
+// normalize_range ran from 0 to the carry out `assumed_out`: the true
+// carry out of it.
+template <carry_rounding mode>
+double repair_stretch(const double* a, stretch s, double* dst, double carry, double assumed_out,
+                      double radix)
+{
+    if (carry == 0.0) {
+        return assumed_out;
+    }
+    const total_carry_constants<double> one =
+        make_total_carry_constants<double>(radix, mode, [](double v) { return v; });
+    double assumed = 0.0;
+    for (int i = s.high; i >= s.low; --i) {
+        dst[i - s.low] = total_carry_step<mode>(a[i], carry, one);
+        total_carry_step<mode>(a[i], assumed, one);
+        if (carry == assumed) {
+            return assumed_out;
+        }
+    }
+    return carry;
+}
+
+double repair_stretch_in_form(const double* a, stretch s, double* dst, double carry,
+                              double assumed_out, const radix_facts& f)
+{
+    switch (rounding_now(f)) {
+    case carry_rounding::down:
+        return repair_stretch<carry_rounding::down>(a, s, dst, carry, assumed_out, f.radix);
+    case carry_rounding::nearest_odd:
+        return repair_stretch<carry_rounding::nearest_odd>(a, s, dst, carry, assumed_out, f.radix);
+    case carry_rounding::nearest_even:
+        break;
+    }
+    return repair_stretch<carry_rounding::nearest_even>(a, s, dst, carry, assumed_out, f.radix);
+}
+
+using stretch_path = double (*)(const double*, int, int, double*, const radix_facts&);
+
+void normalize_in_parts(double* a, int count, const radix_facts& f, stretch_path path)
+{
+    double carry_out[max_threads] = {};
+    run_split([&](int part, int parts) {
+        const stretch own = stretch_of(part, parts, count);
+        double* const own_digits = part == 0 ? a + own.low : region_digits + (own.low - 1);
+        carry_out[part] = path(a, own.low, own.high, own_digits, f);
+        parts_meet();
+        if (part == 0) {
+            double carry = carry_out[0];
+            for (int k = 1; k < parts; ++k) {
+                const stretch s = stretch_of(k, parts, count);
+                carry = repair_stretch_in_form(a, s, region_digits + (s.low - 1), carry, carry_out[k], f);
+            }
+            a[0] = a[0] + carry;
+        }
+        parts_meet();
+        if (part > 0) {
+            copy_elements(own_digits, a + own.low, own.high - own.low + 1);
+        }
+    });
+}
+
+// Whether a long normalization runs in parts: long enough, and the threads
+// free.
+bool in_parts(int count)
+{
+    return count - 1 >= split_normalize_from && !inside_split() && thread_count() > 1;
+}
+
 // normalize_elements_reference's result, the checks with vectors of type
 // V, the blocks of blocks_path; within: the elements are known to be whole
 // and within total_carry_limit, a[0] not -0. Long arrays in the domain
 // take the blocks, short ones within the quick steps' limit the quick
 // steps; everything else goes to the reference.
-template <class V, void (*blocks_path)(double*, int, const radix_facts&)>
+template <class V, void (*blocks_path)(double*, int, const radix_facts&), stretch_path stretches>
 [[gnu::always_inline]] inline void normalize_on_path(double* a, int count, bool within)
 {
     if (count <= 1) {
@@ -469,10 +598,12 @@ template <class V, void (*blocks_path)(double*, int, const radix_facts&)>
     if (!f.total_carry || (a[0] == 0.0 && std::signbit(a[0]))) {
         normalize_elements_reference(a, count);
     } else if (count - 1 >= fft_fast_normalize_least_blocked) {
-        if (within || all_within<V>(a, 0, count - 1, total_carry_limit)) {
-            blocks_path(a, count, f);
-        } else {
+        if (!within && !all_within<V>(a, 0, count - 1, total_carry_limit)) {
             normalize_elements_reference(a, count);
+        } else if (in_parts(count)) {
+            normalize_in_parts(a, count, f, stretches);
+        } else {
+            blocks_path(a, count, f);
         }
     } else if (all_within<V>(a, 0, count - 1, f.quick_limit)) {
         switch (rounding_now(f)) {
@@ -491,7 +622,7 @@ template <class V, void (*blocks_path)(double*, int, const radix_facts&)>
 
 [[gnu::target("avx2")]] void normalize_on_avx2(double* a, int count, bool within)
 {
-    normalize_on_path<vec4, blocks_avx2>(a, count, within);
+    normalize_on_path<vec4, blocks_avx2, stretch_avx2>(a, count, within);
 }
 
 // The path simd_path_in_use() names. The AVX-512 path runs the AVX2 kernel
@@ -500,7 +631,7 @@ template <class V, void (*blocks_path)(double*, int, const radix_facts&)>
 void normalize_on_path_in_use(double* a, int count, bool within)
 {
     if (simd_path_in_use() == simd_path::portable) {
-        normalize_on_path<vec2, blocks_portable>(a, count, within);
+        normalize_on_path<vec2, blocks_portable, stretch_portable>(a, count, within);
     } else {
         normalize_on_avx2(a, count, within);
     }

@@ -1,0 +1,116 @@
+// Long normalizations shared among threads by stretches: with one to four
+// threads, on the portable and the AVX2 kernel, bit for bit
+// normalize_elements_reference, where the stretches meet as well: carries
+// that run through a whole stretch and on into the next (the repair then
+// covers all of it), a run of carries across one boundary, ties of the
+// balanced form, product-like coefficients, and counts that cut the
+// stretches unevenly.
+#include "bignum/long_number.hpp"
+#include "fast/dispatch.hpp"
+#include "fast/normalize.hpp"
+#include "support/digit_globals.hpp"
+#include "support/exact_doubles.hpp"
+#include "support/thread_counts.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Entries = std::vector<double>;
+
+enum class shape { coefficients, carry_through_all, carry_across_a_boundary, balanced_ties };
+
+Entries make(shape s, int count, double radix, std::mt19937_64& rng)
+{
+    Entries a(static_cast<std::size_t>(count));
+    std::uniform_int_distribution<long long> wide(-(1LL << 45), 1LL << 45);
+    switch (s) {
+    case shape::coefficients:
+        for (double& v : a) {
+            v = static_cast<double>(wide(rng));
+        }
+        break;
+    case shape::carry_through_all:
+        // Standard form: every element R - 1 and the last one R, whose carry
+        // runs up to a[0].
+        for (double& v : a) {
+            v = radix - 1.0;
+        }
+        a.back() = radix;
+        break;
+    case shape::carry_across_a_boundary: {
+        std::uniform_int_distribution<long long> digit(0, static_cast<long long>(radix) - 1);
+        for (double& v : a) {
+            v = static_cast<double>(digit(rng));
+        }
+        const int middle = count / 2;
+        for (int i = middle - 3000; i <= middle + 3000; ++i) {
+            a[static_cast<std::size_t>(i)] = radix - 1.0;
+        }
+        a[static_cast<std::size_t>(middle + 3001)] = radix + 5.0;
+        break;
+    }
+    case shape::balanced_ties:
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            a[i] = (i % 3 == 0 ? -1.0 : 1.0) * (radix / 2.0) + static_cast<double>(i % 2);
+        }
+        break;
+    }
+    return a;
+}
+
+class NormalizeThreadsTest : public DigitGlobalsTest {
+protected:
+    void TearDown() override
+    {
+        set_simd_path(simd_path::automatic);
+        set_thread_count(saved_threads_);
+        DigitGlobalsTest::TearDown();
+    }
+
+private:
+    int saved_threads_ = thread_count();
+};
+
+TEST_F(NormalizeThreadsTest, StretchesGiveTheReferenceDigits)
+{
+    struct norm_case {
+        shape s;
+        double radix;
+        bool balanced;
+        int count;
+    };
+    const norm_case cases[] = {
+        {shape::coefficients, 456976.0, true, 1 << 20},
+        {shape::coefficients, 19683.0, false, (1 << 16) + 1},
+        {shape::carry_through_all, 100000.0, false, (1 << 17) + 3},
+        {shape::carry_across_a_boundary, 100000.0, false, 1 << 17},
+        {shape::balanced_ties, 100000.0, true, (1 << 18) + 7},
+        {shape::balanced_ties, 3.0, true, 1 << 16},
+    };
+    std::mt19937_64 rng(31);
+    for (const norm_case& c : cases) {
+        use_digits(c.radix, c.balanced);
+        const Entries in = make(c.s, c.count, c.radix, rng);
+        Entries want = in;
+        normalize_elements_reference(want.data(), c.count);
+        for (const simd_path path : {simd_path::portable, simd_path::avx2}) {
+            set_simd_path(path);
+            for (const int count : thread_counts) {
+                SCOPED_TRACE(testing::Message() << "shape " << static_cast<int>(c.s) << ", R " << c.radix << ", "
+                                                << c.count << " elements, path " << static_cast<int>(path) << ", "
+                                                << count << " threads");
+                set_thread_count(count);
+                Entries got = in;
+                normalize_elements(got.data(), c.count);
+                EXPECT_EQ(first_difference(got, want), "");
+            }
+        }
+    }
+}
+
+}  // namespace
