@@ -2,7 +2,8 @@
 
 #include <sched.h>
 
-#include <barrier>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -23,6 +24,55 @@ int clamp_count(int count, int limit)
 {
     return count < 1 ? 1 : (count > limit ? limit : count);
 }
+
+// Where the threads of a team wait for each other: the last to arrive
+// opens the next round. The others spin for a while before they sleep:
+// most waits (between the sweeps of a product, between the products of a
+// division) are shorter than a millisecond, and a sleeping thread of a
+// virtual machine takes far longer than that to wake. (std::barrier sleeps
+// after a few microseconds: with it, a product of 2^19 on two threads
+// took from 8 to 16 ms, as long as on one, whenever serial work came
+// between products.)
+class meeting {
+public:
+    explicit meeting(int parts) : parts_(parts) {}
+
+    void arrive_and_wait()
+    {
+        const unsigned round = round_.load(std::memory_order_acquire);
+        if (arrived_.fetch_add(1, std::memory_order_acq_rel) == parts_ - 1) {
+            arrived_.store(0, std::memory_order_relaxed);
+            round_.fetch_add(1, std::memory_order_release);
+            round_.notify_all();
+            return;
+        }
+        wait_for_next(round);
+    }
+
+private:
+    void wait_for_next(unsigned round)
+    {
+        using clock = std::chrono::steady_clock;
+        constexpr auto spin_time = std::chrono::milliseconds(2);
+        const clock::time_point start = clock::now();
+        for (int spin = 1;; ++spin) {
+            if (round_.load(std::memory_order_acquire) != round) {
+                return;
+            }
+            __builtin_ia32_pause();
+            if (spin % 256 == 0 && clock::now() - start > spin_time) {
+                break;
+            }
+        }
+        while (round_.load(std::memory_order_acquire) == round) {
+            round_.wait(round, std::memory_order_acquire);
+        }
+    }
+
+    int parts_;
+    std::atomic<int> arrived_ = 0;
+    std::atomic<unsigned> round_ = 0;
+};
 
 // The threads past the calling one, each waiting at the line for the next
 // task. Every thread, the caller included, meets at the same line: once to
@@ -51,7 +101,7 @@ private:
     void serve(int part);
 
     int parts_;
-    std::barrier<> line_;
+    meeting line_;
     void (*task_)(const void*, int, int) = nullptr;
     const void* context_ = nullptr;
     bool stopping_ = false;
