@@ -1,6 +1,7 @@
 #include "bignum/addition.hpp"
 
 #include "bignum/long_number.hpp"
+#include "threads/pool.hpp"
 
 #include <algorithm>
 
@@ -18,15 +19,18 @@ int exponent_gap(double high, double low, int count)
 
 void add_elements(const double* a, const double* b, double* c, int count, int sign)
 {
-    if (sign >= 0) {
-        for (int i = 0; i < count; ++i) {
-            c[i] = a[i] + b[i];
+    // Element by element: c may be a or b.
+    for_shares(count, [&](int first, int last) {
+        if (sign >= 0) {
+            for (int i = first; i < last; ++i) {
+                c[i] = a[i] + b[i];
+            }
+        } else {
+            for (int i = first; i < last; ++i) {
+                c[i] = a[i] - b[i];
+            }
         }
-    } else {
-        for (int i = 0; i < count; ++i) {
-            c[i] = a[i] - b[i];
-        }
-    }
+    });
     normalize_elements(c, count);
 }
 
@@ -74,9 +78,12 @@ void add_small_integer(int k, const double* a, double* c, int count, int sign)
         // The units element of a lies among its elements, or beyond the
         // last one, in which case k falls below the result and is dropped.
         c[0] = ea;
-        for (int i = 1; i <= count; ++i) {
-            c[i] = s * a[i];
-        }
+        // Element by element: c may be a.
+        for_shares(count, [&](int first, int last) {
+            for (int i = first + 1; i <= last; ++i) {
+                c[i] = s * a[i];
+            }
+        });
         if (ea <= count) {
             const int units = static_cast<int>(ea);
             c[units] = c[units] + k;

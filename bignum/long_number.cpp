@@ -1,5 +1,7 @@
 #include "bignum/long_number.hpp"
 
+#include "threads/pool.hpp"
+
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -94,7 +96,14 @@ void copy_elements(const double* src, double* dst, int count)
     // An ascending copy toward lower addresses (or between disjoint arrays)
     // is what memmove does too; toward higher addresses an overlapping
     // ascending copy repeats its first entries, and so does this one.
-    if (dst <= src || dst >= src + count) {
+    if (dst + count <= src || dst >= src + count) {
+        // Disjoint: any share may go first.
+        for_shares(count, [&](int first, int last) {
+            std::memcpy(dst + first, src + first, sizeof(double) * static_cast<std::size_t>(last - first));
+        });
+        return;
+    }
+    if (dst <= src) {
         std::memmove(dst, src, sizeof(double) * static_cast<std::size_t>(count));
         return;
     }
@@ -106,9 +115,11 @@ void copy_elements(const double* src, double* dst, int count)
 void fill_elements(int value, double* dst, int count)
 {
     const double v = value;
-    for (int i = 0; i < count; ++i) {
-        dst[i] = v;
-    }
+    for_shares(count, [&](int first, int last) {
+        for (int i = first; i < last; ++i) {
+            dst[i] = v;
+        }
+    });
 }
 
 void set_small_integer(int value, double* a, int count)

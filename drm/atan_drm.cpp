@@ -6,6 +6,7 @@
 #include "bignum/long_number.hpp"
 #include "bignum/small_integer.hpp"
 #include "drm/tree_merge.hpp"
+#include "threads/pool.hpp"
 
 double atan_inverse_drm(int x, int n, int steps)
 {
@@ -24,16 +25,21 @@ double drm_step(int x, int n)
 {
     // Leaves: term t of the step in the window of elements 4t-3 .. 4t, its
     // numerator +-1 and its odd denominator in the least significant element.
+    // The odd denominators are whole numbers far below 2^53, so that
+    // first + 2u is exactly what adding 2 u times gives: the terms can be
+    // laid out in any order, and are shared among the threads.
     fill_elements(0, drm_num + 1, n);
     fill_elements(0, drm_den + 1, n);
-    double sign = 1.0;
-    for (int t = 1; t <= n / 4; ++t) {
-        drm_den[4 * t] = next_odd;
-        normalize_elements(drm_den + 4 * t - 3, 4);
-        drm_num[4 * t] = sign;
-        next_odd = next_odd + 2.0;
-        sign = -sign;
-    }
+    const double first_odd = next_odd;
+    for_shares(n / 4, [&](int first, int last) {
+        for (int u = first; u < last; ++u) {
+            const int t = u + 1;
+            drm_den[4 * t] = first_odd + 2.0 * u;
+            normalize_elements(drm_den + 4 * t - 3, 4);
+            drm_num[4 * t] = u % 2 == 0 ? 1.0 : -1.0;
+        }
+    });
+    next_odd = first_odd + 2.0 * (n / 4);
 
     // X = x^2 in the four elements of the first level's power.
     fill_elements(0, work_t + 1, 4);

@@ -553,11 +553,43 @@ double repair_stretch_in_form(const double* a, stretch s, double* dst, double ca
 
 using stretch_path = double (*)(const double*, int, int, double*, const radix_facts&);
 
-void normalize_in_parts(double* a, int count, const radix_facts& f, stretch_path path)
+// Whether a[first .. last] are all in the total carry's domain.
+using domain_check = bool (*)(const double*, int, int);
+
+[[gnu::noinline]] bool in_domain_portable(const double* a, int first, int last)
+{
+    return all_within<vec2>(a, first, last, total_carry_limit);
+}
+
+[[gnu::target("avx2"), gnu::noinline]] bool in_domain_avx2(const double* a, int first, int last)
+{
+    return all_within<vec4>(a, first, last, total_carry_limit);
+}
+
+// check: nullptr where the elements are known to be in the domain; else
+// each part checks its stretch (the last one a[0] too), and if any element
+// is outside, part 0 hands the whole array to the reference.
+void normalize_in_parts(double* a, int count, const radix_facts& f, stretch_path path,
+                        domain_check check)
 {
     double carry_out[max_threads] = {};
+    bool outside[max_threads] = {};
     run_split([&](int part, int parts) {
         const stretch own = stretch_of(part, parts, count);
+        if (check != nullptr) {
+            outside[part] = !check(a, part == parts - 1 ? 0 : own.low, own.high);
+            parts_meet();
+            bool any = false;
+            for (int k = 0; k < parts; ++k) {
+                any = any || outside[k];
+            }
+            if (any) {
+                if (part == 0) {
+                    normalize_elements_reference(a, count);
+                }
+                return;
+            }
+        }
         double* const own_digits = part == 0 ? a + own.low : region_digits + (own.low - 1);
         carry_out[part] = path(a, own.low, own.high, own_digits, f);
         parts_meet();
@@ -588,7 +620,8 @@ bool in_parts(int count)
 // and within total_carry_limit, a[0] not -0. Long arrays in the domain
 // take the blocks, short ones within the quick steps' limit the quick
 // steps; everything else goes to the reference.
-template <class V, void (*blocks_path)(double*, int, const radix_facts&), stretch_path stretches>
+template <class V, void (*blocks_path)(double*, int, const radix_facts&), stretch_path stretches,
+          domain_check in_domain>
 [[gnu::always_inline]] inline void normalize_on_path(double* a, int count, bool within)
 {
     if (count <= 1) {
@@ -598,10 +631,10 @@ template <class V, void (*blocks_path)(double*, int, const radix_facts&), stretc
     if (!f.total_carry || (a[0] == 0.0 && std::signbit(a[0]))) {
         normalize_elements_reference(a, count);
     } else if (count - 1 >= fft_fast_normalize_least_blocked) {
-        if (!within && !all_within<V>(a, 0, count - 1, total_carry_limit)) {
+        if (in_parts(count)) {
+            normalize_in_parts(a, count, f, stretches, within ? nullptr : in_domain);
+        } else if (!within && !all_within<V>(a, 0, count - 1, total_carry_limit)) {
             normalize_elements_reference(a, count);
-        } else if (in_parts(count)) {
-            normalize_in_parts(a, count, f, stretches);
         } else {
             blocks_path(a, count, f);
         }
@@ -622,7 +655,7 @@ template <class V, void (*blocks_path)(double*, int, const radix_facts&), stretc
 
 [[gnu::target("avx2")]] void normalize_on_avx2(double* a, int count, bool within)
 {
-    normalize_on_path<vec4, blocks_avx2, stretch_avx2>(a, count, within);
+    normalize_on_path<vec4, blocks_avx2, stretch_avx2, in_domain_avx2>(a, count, within);
 }
 
 // The path simd_path_in_use() names. The AVX-512 path runs the AVX2 kernel
@@ -631,7 +664,8 @@ template <class V, void (*blocks_path)(double*, int, const radix_facts&), stretc
 void normalize_on_path_in_use(double* a, int count, bool within)
 {
     if (simd_path_in_use() == simd_path::portable) {
-        normalize_on_path<vec2, blocks_portable, stretch_portable>(a, count, within);
+        normalize_on_path<vec2, blocks_portable, stretch_portable, in_domain_portable>(a, count,
+                                                                                      within);
     } else {
         normalize_on_avx2(a, count, within);
     }

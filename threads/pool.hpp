@@ -57,3 +57,22 @@ constexpr int share_start(int part, int parts, int items)
 {
     return static_cast<int>(static_cast<long long>(items) * part / parts);
 }
+
+// Element passes over long arrays (copies, fills, sums element by element)
+// are shared among the threads from this many elements on.
+inline constexpr int pass_split_from = 1 << 16;
+
+// f(first, last) for items first .. last - 1: over every part's share of
+// items 0 .. count - 1 at once from pass_split_from items on, else once
+// over all of them here. f must not depend on the order of the items.
+template <class F>
+void for_shares(int count, const F& f)
+{
+    if (count < pass_split_from) {
+        f(0, count);
+        return;
+    }
+    run_split([&](int part, int parts) {
+        f(share_start(part, parts, count), share_start(part + 1, parts, count));
+    });
+}

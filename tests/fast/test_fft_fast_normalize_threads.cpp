@@ -3,8 +3,9 @@
 // normalize_elements_reference, where the stretches meet as well: carries
 // that run through a whole stretch and on into the next (the repair then
 // covers all of it), a run of carries across one boundary, ties of the
-// balanced form, product-like coefficients, and counts that cut the
-// stretches unevenly.
+// balanced form, product-like coefficients, counts that cut the stretches
+// unevenly, and one element outside the total carry's domain in a single
+// stretch (or in a[0]), which sends the whole array to the reference.
 #include "bignum/long_number.hpp"
 #include "fast/dispatch.hpp"
 #include "fast/normalize.hpp"
@@ -22,7 +23,14 @@ namespace {
 
 using Entries = std::vector<double>;
 
-enum class shape { coefficients, carry_through_all, carry_across_a_boundary, balanced_ties };
+enum class shape {
+    coefficients,
+    carry_through_all,
+    carry_across_a_boundary,
+    balanced_ties,
+    one_past_the_domain,
+    first_past_the_domain,
+};
 
 Entries make(shape s, int count, double radix, std::mt19937_64& rng)
 {
@@ -54,6 +62,15 @@ Entries make(shape s, int count, double radix, std::mt19937_64& rng)
         a[static_cast<std::size_t>(middle + 3001)] = radix + 5.0;
         break;
     }
+    case shape::one_past_the_domain:
+    case shape::first_past_the_domain:
+        for (double& v : a) {
+            v = static_cast<double>(wide(rng));
+        }
+        // Far past 2^52, where the steps on the total carry and the reference
+        // differ.
+        a[s == shape::one_past_the_domain ? a.size() / 3 : 0] = 4611686018427387904.0 + 4096.0;  // 2^62 + 2^12
+        break;
     case shape::balanced_ties:
         for (std::size_t i = 0; i < a.size(); ++i) {
             a[i] = (i % 3 == 0 ? -1.0 : 1.0) * (radix / 2.0) + static_cast<double>(i % 2);
@@ -91,6 +108,8 @@ TEST_F(NormalizeThreadsTest, StretchesGiveTheReferenceDigits)
         {shape::carry_across_a_boundary, 100000.0, false, 1 << 17},
         {shape::balanced_ties, 100000.0, true, (1 << 18) + 7},
         {shape::balanced_ties, 3.0, true, 1 << 16},
+        {shape::one_past_the_domain, 100000.0, true, 1 << 17},
+        {shape::first_past_the_domain, 100000.0, false, 1 << 17},
     };
     std::mt19937_64 rng(31);
     for (const norm_case& c : cases) {
