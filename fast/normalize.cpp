@@ -466,8 +466,8 @@ template <class V>
 // into region_digits, the array's own elements left for the repair. Then
 // part 0 repairs the stretches in order, as a block repairs its chunks
 // (a true run alongside a rerun from 0 until their carries agree), and
-// every part copies its repaired digits into the array. The digits follow
-// from the values alone, so they are those of one thread.
+// the parts copy the repaired digits into the array in equal shares. The
+// digits follow from the values alone, so they are those of one thread.
 
 // From this many elements on, where the threads are free.
 constexpr int split_normalize_from = 1 << 16;
@@ -602,9 +602,12 @@ void normalize_in_parts(double* a, int count, const radix_facts& f, stretch_path
             a[0] = a[0] + carry;
         }
         parts_meet();
-        if (part > 0) {
-            copy_elements(own_digits, a + own.low, own.high - own.low + 1);
-        }
+        // The digits above part 0's stretch, positions 1 .. above, copied
+        // back in equal shares by all the parts.
+        const int above = stretch_of(0, parts, count).low - 1;
+        const int first = 1 + share_start(part, parts, above);
+        const int last = 1 + share_start(part + 1, parts, above);
+        copy_elements(region_digits + (first - 1), a + first, last - first);
     });
 }
 
