@@ -17,8 +17,8 @@ inline constexpr int max_threads = 16;
 int thread_count();
 
 // For tests and benchmarks: sets the thread count (clamped to 1 ..
-// max_threads) and stops the threads of the old count; the next split
-// starts the new ones. Not during a split.
+// max_threads, 1 in the reference build) and stops the threads of the old
+// count; the next split starts the new ones. Not during a split.
 void set_thread_count(int count);
 
 // Whether this thread is running a part of a split.
