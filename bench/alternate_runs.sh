@@ -49,5 +49,4 @@ for request in "2 1310715" "1 1000000"; do
   printf 'N=%s formula %s: median A %.2f s, B %.2f s, median ratio B/A %.3f\n' "$digits" "$formula" \
     "$(median <"$scratch/a")" "$(median <"$scratch/b")" "$(median <"$scratch/ratios")"
 done
-((status == 0)) && echo "reports: identical apart from the times" || echo "reports: DIFFERENT"
-exit "$status"
+finish "$status"

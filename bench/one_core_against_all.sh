@@ -52,5 +52,4 @@ for request in "2 1310715" "1 1000000"; do
   printf 'N=%s formula %s: median one core %.2f s, all cores %.2f s, median speed-up %.3f\n' "$digits" "$formula" \
     "$(median <"$scratch/one")" "$(median <"$scratch/all")" "$(median <"$scratch/speedups")"
 done
-((status == 0)) && echo "reports: identical apart from the times" || echo "reports: DIFFERENT"
-exit "$status"
+finish "$status"

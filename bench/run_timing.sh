@@ -37,3 +37,15 @@ same_reports() {
 median() {
   sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
+
+# The last line of a script: whether every report agreed; then its exit
+# status, 0 if so, else 1.
+#   finish STATUS
+finish() {
+  if (($1 == 0)); then
+    echo "reports: identical apart from the times"
+  else
+    echo "reports: DIFFERENT"
+  fi
+  exit "$1"
+}

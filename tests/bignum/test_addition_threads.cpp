@@ -34,17 +34,7 @@ Entries random_long(double exponent, std::mt19937_64& rng)
     return a;
 }
 
-class PassesThreadsTest : public DigitGlobalsTest {
-protected:
-    void TearDown() override
-    {
-        set_thread_count(saved_threads_);
-        DigitGlobalsTest::TearDown();
-    }
-
-private:
-    int saved_threads_ = thread_count();
-};
+using PassesThreadsTest = ThreadCountTest;
 
 TEST_F(PassesThreadsTest, SameResultsAsOneThread)
 {

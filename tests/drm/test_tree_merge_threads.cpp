@@ -52,22 +52,7 @@ tree_result whole_tree(long x, int n, long c, int overflow_m)
     return r;
 }
 
-class TreeThreadsTest : public DigitGlobalsTest {
-protected:
-    void SetUp() override
-    {
-        DigitGlobalsTest::SetUp();
-        saved_threads_ = thread_count();
-    }
-    void TearDown() override
-    {
-        set_thread_count(saved_threads_);
-        DigitGlobalsTest::TearDown();
-    }
-
-private:
-    int saved_threads_ = 1;
-};
+using TreeThreadsTest = ThreadCountTest;
 
 TEST_F(TreeThreadsTest, EveryLevelAsWithOneThread)
 {

@@ -80,17 +80,13 @@ Entries make(shape s, int count, double radix, std::mt19937_64& rng)
     return a;
 }
 
-class NormalizeThreadsTest : public DigitGlobalsTest {
+class NormalizeThreadsTest : public ThreadCountTest {
 protected:
     void TearDown() override
     {
         set_simd_path(simd_path::automatic);
-        set_thread_count(saved_threads_);
-        DigitGlobalsTest::TearDown();
+        ThreadCountTest::TearDown();
     }
-
-private:
-    int saved_threads_ = thread_count();
 };
 
 TEST_F(NormalizeThreadsTest, StretchesGiveTheReferenceDigits)

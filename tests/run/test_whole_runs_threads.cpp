@@ -42,17 +42,7 @@ run_result run(const run_case& c)
     return r;
 }
 
-class WholeRunThreadsTest : public DigitGlobalsTest {
-protected:
-    void TearDown() override
-    {
-        set_thread_count(saved_threads_);
-        DigitGlobalsTest::TearDown();
-    }
-
-private:
-    int saved_threads_ = thread_count();
-};
+using WholeRunThreadsTest = ThreadCountTest;
 
 TEST_F(WholeRunThreadsTest, SameSumErrorAndProgressAsOneThread)
 {

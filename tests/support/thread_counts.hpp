@@ -1,7 +1,9 @@
 // For the tests that run the arithmetic with several thread counts: the
-// count is set per case and restored after the test.
+// count is set per case and restored after the test, with the digit
+// globals.
 #pragma once
 
+#include "support/digit_globals.hpp"
 #include "threads/pool.hpp"
 
 #include <gtest/gtest.h>
@@ -10,10 +12,18 @@
 // must give the same results too.
 inline constexpr int thread_counts[] = {1, 2, 3, 4};
 
-class ThreadCountTest : public ::testing::Test {
+class ThreadCountTest : public DigitGlobalsTest {
 protected:
-    void SetUp() override { saved_ = thread_count(); }
-    void TearDown() override { set_thread_count(saved_); }
+    void SetUp() override
+    {
+        DigitGlobalsTest::SetUp();
+        saved_ = thread_count();
+    }
+    void TearDown() override
+    {
+        set_thread_count(saved_);
+        DigitGlobalsTest::TearDown();
+    }
 
 private:
     int saved_ = 1;
