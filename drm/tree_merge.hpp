@@ -8,8 +8,11 @@
 // Merges `pairs` pairs of adjacent windows of width m in drm_num and drm_den
 // (from element 1 on) into windows of width 2m, then squares the power of
 // x^2 in work_t[1..m] into work_t[1..2m]. Prints the window-overflow line
-// when X^(m/4) * Q_R does not fit m elements, and goes on. work_u[1..4m]
-// and fft_work are its scratch. Where batch_lanes(m) (fft_multiply.hpp)
-// divides the pairs, it runs them side by side with the same results.
-// Returns the largest rounding error of the level.
+// when X^(m/4) * Q_R does not fit m elements, and goes on (the lines of a
+// level come out together after it, as many as pairs overflowed).
+// work_u[1..4m] and fft_work are its scratch. Where batch_lanes(m)
+// (fft_multiply.hpp) divides the pairs, it runs them side by side; with
+// two or more pairs (or batches), the threads share them out
+// (level_parts.hpp); the results are the same. Returns the largest
+// rounding error of the level.
 double drm_merge_level(int m, int pairs);
