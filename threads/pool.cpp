@@ -54,13 +54,22 @@ private:
     {
         using clock = std::chrono::steady_clock;
         constexpr auto spin_time = std::chrono::milliseconds(2);
+        constexpr int pauses = 256;  // about ten microseconds
         const clock::time_point start = clock::now();
         for (int spin = 1;; ++spin) {
             if (round_.load(std::memory_order_acquire) != round) {
                 return;
             }
-            __builtin_ia32_pause();
-            if (spin % 256 == 0 && clock::now() - start > spin_time) {
+            // Past the first few microseconds the wait yields its CPU at
+            // every turn: where more threads than CPUs are running (other
+            // programs, or a test's four threads on two CPUs), the thread
+            // waited for may need it.
+            if (spin < pauses) {
+                __builtin_ia32_pause();
+            } else {
+                std::this_thread::yield();
+            }
+            if (spin % pauses == 0 && clock::now() - start > spin_time) {
                 break;
             }
         }

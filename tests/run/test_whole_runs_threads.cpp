@@ -1,16 +1,20 @@
 // Whole computations of pi with one to four threads: the sum, its rounding
 // error, the working length and the progress lines (apart from their times)
-// are those of one thread, bit for bit.
+// are those of one thread, bit for bit; and the program itself held to one
+// CPU (no thread started) and free writes the same console and report.
 #include "bignum/long_number.hpp"
 #include "run/driver.hpp"
+#include "support/dialogue_text.hpp"
 #include "support/digit_globals.hpp"
 #include "support/exact_doubles.hpp"
+#include "support/run_program.hpp"
 #include "support/thread_counts.hpp"
+
+#include <sched.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -36,8 +40,7 @@ run_result run(const run_case& c)
     run_result r;
     testing::internal::CaptureStdout();
     r.error = compute_pi(c.formula_index, c.base, c.digits_per_element, c.element_count, c.fmt_size, &r.n);
-    r.progress = std::regex_replace(testing::internal::GetCapturedStdout(), std::regex("Time= *[0-9.]+"),
-                                    "Time=");
+    r.progress = mask_times(testing::internal::GetCapturedStdout());
     r.sum.assign(pi_sum, pi_sum + r.n + 1);
     return r;
 }
@@ -70,6 +73,41 @@ TEST_F(WholeRunThreadsTest, SameSumErrorAndProgressAsOneThread)
             EXPECT_EQ(got.progress, want.progress);
         }
     }
+}
+
+// The program takes its thread count from the CPUs it may run on: one
+// CPU (the affinity this test sets, which the child inherits) starts no
+// thread, all of them as many threads. A request at 2^16 elements, whose
+// products, normalizations and element passes are all split.
+TEST(WholeRunThreads, ProgramOnOneCpuAndOnAllWritesTheSameBytes)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 2) {
+        GTEST_SKIP() << "one CPU only: both runs would be one-threaded";
+    }
+    int first_cpu = 0;
+    while (!CPU_ISSET(first_cpu, &all)) {
+        ++first_cpu;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first_cpu, &one);
+    const std::string input = "10 0 2 200000\n";
+
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const ProgramRun alone = run_pi_drm(input, 600);
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    const ProgramRun free = run_pi_drm(input, 600);
+
+    ASSERT_EQ(alone.exit_status, 0) << visible(alone.console);
+    ASSERT_EQ(free.exit_status, 0) << visible(free.console);
+    EXPECT_EQ(mask_times(free.console), mask_times(alone.console));
+    EXPECT_EQ(mask_times(read_file(free.folder + "/AtanDRM2.txt")),
+              mask_times(read_file(alone.folder + "/AtanDRM2.txt")));
+    EXPECT_NE(read_file(alone.folder + "/AtanDRM2.txt").find("  Pi = 3."), std::string::npos);
+    remove_folder(alone.folder);
+    remove_folder(free.folder);
 }
 
 }  // namespace
