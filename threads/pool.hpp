@@ -41,8 +41,9 @@ void run_split(const F& f)
 
 // Inside a split of more than one part: waits until every part has reached
 // this point (all the parts must call it equally often). A waiting thread
-// spins for up to two milliseconds before it sleeps, as do the threads
-// waiting for the next split.
+// stays awake for up to two milliseconds (spinning, then yielding its CPU
+// at every turn) before it sleeps, as do the threads waiting for the next
+// split.
 void parts_meet();
 
 // The thread limit of this build: max_threads in the default build, 1 in
