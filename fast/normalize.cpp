@@ -351,7 +351,29 @@ template <carry_rounding mode, class V>
     }
 }
 
-// The repair of one block (see the top) given the true carry at its top,
+// The repair of the positions high down to low, which a run from carry 0
+// left as digits in dst[i - low] with the carry assumed_out below them,
+// given the true carry into high (see the top): the true carry below them.
+template <carry_rounding mode>
+[[gnu::always_inline]] inline double repair_run(const double* a, int high, int low, double* dst,
+                                                double carry, double assumed_out,
+                                                const total_carry_constants<double>& c)
+{
+    if (carry == 0.0) {
+        return assumed_out;
+    }
+    double assumed = 0.0;
+    for (int i = high; i >= low; --i) {
+        dst[i - low] = total_carry_step<mode>(a[i], carry, c);
+        total_carry_step<mode>(a[i], assumed, c);
+        if (carry == assumed) {
+            return assumed_out;
+        }
+    }
+    return carry;
+}
+
+// The repair of one block's chunks given the true carry at its top,
 // updated to the true carry below it.
 template <carry_rounding mode>
 [[gnu::always_inline]] inline void repair_carries(const double* a, int top, int length,
@@ -360,22 +382,9 @@ template <carry_rounding mode>
 {
     const int bottom = top - chunks * length + 1;
     for (int j = 0; j < chunks; ++j) {
-        if (carry == 0.0) {
-            carry = end[j];
-            continue;
-        }
-        double assumed = 0.0;
         const int first = top - j * length;
         const int last = first - length + 1;
-        bool met = false;
-        for (int i = first; i >= last && !met; --i) {
-            out[i - bottom] = total_carry_step<mode>(a[i], carry, c);
-            total_carry_step<mode>(a[i], assumed, c);
-            met = carry == assumed;
-        }
-        if (met) {
-            carry = end[j];
-        }
+        carry = repair_run<mode>(a, first, last, out + (last - bottom), carry, end[j], c);
     }
 }
 
@@ -514,27 +523,15 @@ template <class V>
     return stretch_in_form<vec4>(a, low, high, dst, f);
 }
 
-// The repair of one stretch given the true carry into its top, which
-// normalize_range ran from 0 to the carry out `assumed_out`: the true
-// carry out of it.
+// The repair of one stretch (repair_run), given the true carry into its
+// top: the true carry out of it.
 template <carry_rounding mode>
 double repair_stretch(const double* a, stretch s, double* dst, double carry, double assumed_out,
                       double radix)
 {
-    if (carry == 0.0) {
-        return assumed_out;
-    }
     const total_carry_constants<double> one =
         make_total_carry_constants<double>(radix, mode, [](double v) { return v; });
-    double assumed = 0.0;
-    for (int i = s.high; i >= s.low; --i) {
-        dst[i - s.low] = total_carry_step<mode>(a[i], carry, one);
-        total_carry_step<mode>(a[i], assumed, one);
-        if (carry == assumed) {
-            return assumed_out;
-        }
-    }
-    return carry;
+    return repair_run<mode>(a, s.high, s.low, dst, carry, assumed_out, one);
 }
 
 double repair_stretch_in_form(const double* a, stretch s, double* dst, double carry,
