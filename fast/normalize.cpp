@@ -419,15 +419,6 @@ template <carry_rounding mode, class V>
     return carry;
 }
 
-// The whole normalization of a long array in the domain: positions 1 ..
-// count - 1 in place, then a[0] + C_1.
-template <carry_rounding mode, class V>
-[[gnu::always_inline]] inline void normalize_blocks(double* a, int count, double radix)
-{
-    const double carry = normalize_range<mode, V>(a, 1, count - 1, a + 1, 0.0, radix);
-    a[0] = a[0] + carry;
-}
-
 // ---------------------------------------------------------------------------
 // The choice of path.
 
@@ -440,49 +431,64 @@ carry_rounding rounding_now(const radix_facts& f)
     return f.odd ? carry_rounding::nearest_odd : carry_rounding::nearest_even;
 }
 
-// The blocks, with their buffer on the stack, in functions of their own,
-// so that the short arrays' calls do not set up their frame.
+// normalize_range from the carry `carry` into a[high], in the form
+// digit_mode selects now; the blocks' buffer on the stack, in functions of
+// their own, so that the short arrays' calls do not set up their frame.
 template <class V>
-[[gnu::always_inline]] inline void blocks_in_form(double* a, int count, const radix_facts& f)
+[[gnu::always_inline]] inline double range_in_form(const double* a, int low, int high,
+                                                   double* dst, double carry, const radix_facts& f)
 {
     switch (rounding_now(f)) {
-    case carry_rounding::down: normalize_blocks<carry_rounding::down, V>(a, count, f.radix); break;
+    case carry_rounding::down:
+        return normalize_range<carry_rounding::down, V>(a, low, high, dst, carry, f.radix);
     case carry_rounding::nearest_odd:
-        normalize_blocks<carry_rounding::nearest_odd, V>(a, count, f.radix);
-        break;
+        return normalize_range<carry_rounding::nearest_odd, V>(a, low, high, dst, carry, f.radix);
     case carry_rounding::nearest_even:
-        normalize_blocks<carry_rounding::nearest_even, V>(a, count, f.radix);
         break;
     }
+    return normalize_range<carry_rounding::nearest_even, V>(a, low, high, dst, carry, f.radix);
 }
 
-[[gnu::noinline]] void blocks_portable(double* a, int count, const radix_facts& f)
+[[gnu::noinline]] double range_portable(const double* a, int low, int high, double* dst,
+                                        double carry, const radix_facts& f)
 {
-    blocks_in_form<vec2>(a, count, f);
+    return range_in_form<vec2>(a, low, high, dst, carry, f);
 }
 
-[[gnu::target("avx2"), gnu::noinline]] void blocks_avx2(double* a, int count,
-                                                        const radix_facts& f)
+[[gnu::target("avx2"), gnu::noinline]] double range_avx2(const double* a, int low, int high,
+                                                         double* dst, double carry,
+                                                         const radix_facts& f)
 {
-    blocks_in_form<vec4>(a, count, f);
+    return range_in_form<vec4>(a, low, high, dst, carry, f);
 }
+
+using range_path = double (*)(const double*, int, int, double*, double, const radix_facts&);
 
 // ---------------------------------------------------------------------------
 // Long arrays shared among threads. Part k takes the k-th stretch of the
 // positions from the end of the array (part 0 the last ones, where the
-// carries start) and normalizes it from a carry of 0, as the chunks of a
-// block do: part 0 in place, its carry in being the true one, the others
-// into region_digits, the array's own elements left for the repair. Then
-// part 0 repairs the stretches in order, as a block repairs its chunks
-// (a true run alongside a rerun from 0 until their carries agree), and
-// the parts copy the repaired digits into the array in equal shares. The
-// digits follow from the values alone, so they are those of one thread.
+// carries start) and normalizes it in place, as one thread would, from the
+// true carry into its top. That carry is the one out of the stretch above,
+// and it is known from a few of that stretch's lowest elements alone: the
+// step on the total carry never lowers its carry out when its carry in
+// rises, so runs from the least and the greatest carry there can be
+// (-carry_bound and carry_bound) hold the true run between them, and once
+// they agree the true one agrees with both. Runs from different carries
+// mostly agree within a few elements (their difference shrinks by a factor
+// R per element); only a run of carries through all of the lead-in (digits
+// R - 1 one after another, say) keeps them apart, and then the whole array
+// is normalized by one thread. Every part reads its lead-in before any
+// part writes, so the digits are those of one thread.
 
 // From this many elements on, where the threads are free.
 constexpr int split_normalize_from = 1 << 16;
 
-// Digit i of the stretches above part 0's at region_digits[i - 1].
-double region_digits[2 * max_working_length];
+// The elements above a stretch that settle its carry in.
+constexpr int lead_in = 256;
+
+// Every total carry in the domain is at most this in magnitude
+// (total_carry.hpp).
+constexpr double carry_bound = 562949953421315.0;  // 2^49 + 3
 
 struct stretch {
     int low;
@@ -496,59 +502,42 @@ stretch stretch_of(int part, int parts, int count)
             count - 1 - share_start(part, parts, positions)};
 }
 
-template <class V>
-[[gnu::always_inline]] inline double stretch_in_form(const double* a, int low, int high,
-                                                     double* dst, const radix_facts& f)
-{
-    switch (rounding_now(f)) {
-    case carry_rounding::down:
-        return normalize_range<carry_rounding::down, V>(a, low, high, dst, 0.0, f.radix);
-    case carry_rounding::nearest_odd:
-        return normalize_range<carry_rounding::nearest_odd, V>(a, low, high, dst, 0.0, f.radix);
-    case carry_rounding::nearest_even:
-        break;
-    }
-    return normalize_range<carry_rounding::nearest_even, V>(a, low, high, dst, 0.0, f.radix);
-}
-
-[[gnu::noinline]] double stretch_portable(const double* a, int low, int high, double* dst,
-                                          const radix_facts& f)
-{
-    return stretch_in_form<vec2>(a, low, high, dst, f);
-}
-
-[[gnu::target("avx2"), gnu::noinline]] double stretch_avx2(const double* a, int low, int high,
-                                                           double* dst, const radix_facts& f)
-{
-    return stretch_in_form<vec4>(a, low, high, dst, f);
-}
-
-// The repair of one stretch (repair_run), given the true carry into its
-// top: the true carry out of it.
+// The true total carry into a[high] (from positions high + 1 .. count - 1
+// of an array in the domain) in carry, found from at most lead_in of them:
+// false if that many do not settle it.
 template <carry_rounding mode>
-double repair_stretch(const double* a, stretch s, double* dst, double carry, double assumed_out,
-                      double radix)
+bool carry_into(const double* a, int high, int count, double radix, double& carry)
 {
-    const total_carry_constants<double> one =
+    const total_carry_constants<double> c =
         make_total_carry_constants<double>(radix, mode, [](double v) { return v; });
-    return repair_run<mode>(a, s.high, s.low, dst, carry, assumed_out, one);
+    const int top = count - 1;
+    const bool from_top = top - high <= lead_in;
+    double least = from_top ? 0.0 : -carry_bound;
+    double most = from_top ? 0.0 : carry_bound;
+    for (int i = from_top ? top : high + lead_in; i > high; --i) {
+        total_carry_step<mode>(a[i], least, c);
+        if (least != most) {
+            total_carry_step<mode>(a[i], most, c);
+        } else {
+            most = least;
+        }
+    }
+    carry = least;
+    return least == most;
 }
 
-double repair_stretch_in_form(const double* a, stretch s, double* dst, double carry,
-                              double assumed_out, const radix_facts& f)
+bool carry_into_in_form(const double* a, int high, int count, const radix_facts& f, double& carry)
 {
     switch (rounding_now(f)) {
     case carry_rounding::down:
-        return repair_stretch<carry_rounding::down>(a, s, dst, carry, assumed_out, f.radix);
+        return carry_into<carry_rounding::down>(a, high, count, f.radix, carry);
     case carry_rounding::nearest_odd:
-        return repair_stretch<carry_rounding::nearest_odd>(a, s, dst, carry, assumed_out, f.radix);
+        return carry_into<carry_rounding::nearest_odd>(a, high, count, f.radix, carry);
     case carry_rounding::nearest_even:
         break;
     }
-    return repair_stretch<carry_rounding::nearest_even>(a, s, dst, carry, assumed_out, f.radix);
+    return carry_into<carry_rounding::nearest_even>(a, high, count, f.radix, carry);
 }
-
-using stretch_path = double (*)(const double*, int, int, double*, const radix_facts&);
 
 // Whether a[first .. last] are all in the total carry's domain.
 using domain_check = bool (*)(const double*, int, int);
@@ -566,45 +555,35 @@ using domain_check = bool (*)(const double*, int, int);
 // check: nullptr where the elements are known to be in the domain; else
 // each part checks its stretch (the last one a[0] too), and if any element
 // is outside, part 0 hands the whole array to the reference.
-void normalize_in_parts(double* a, int count, const radix_facts& f, stretch_path path,
+void normalize_in_parts(double* a, int count, const radix_facts& f, range_path path,
                         domain_check check)
 {
-    double carry_out[max_threads] = {};
+    double carry_in[max_threads] = {};
     bool outside[max_threads] = {};
+    bool unsettled[max_threads] = {};
     run_split([&](int part, int parts) {
         const stretch own = stretch_of(part, parts, count);
-        if (check != nullptr) {
-            outside[part] = !check(a, part == parts - 1 ? 0 : own.low, own.high);
-            parts_meet();
-            bool any = false;
-            for (int k = 0; k < parts; ++k) {
-                any = any || outside[k];
-            }
-            if (any) {
-                if (part == 0) {
-                    normalize_elements_reference(a, count);
-                }
-                return;
-            }
-        }
-        double* const own_digits = part == 0 ? a + own.low : region_digits + (own.low - 1);
-        carry_out[part] = path(a, own.low, own.high, own_digits, f);
+        outside[part] = check != nullptr && !check(a, part == parts - 1 ? 0 : own.low, own.high);
+        unsettled[part] = !carry_into_in_form(a, own.high, count, f, carry_in[part]);
         parts_meet();
-        if (part == 0) {
-            double carry = carry_out[0];
-            for (int k = 1; k < parts; ++k) {
-                const stretch s = stretch_of(k, parts, count);
-                carry = repair_stretch_in_form(a, s, region_digits + (s.low - 1), carry, carry_out[k], f);
+        bool any_outside = false;
+        bool any_unsettled = false;
+        for (int k = 0; k < parts; ++k) {
+            any_outside = any_outside || outside[k];
+            any_unsettled = any_unsettled || unsettled[k];
+        }
+        if (any_outside || any_unsettled) {
+            if (part == 0 && any_outside) {
+                normalize_elements_reference(a, count);
+            } else if (part == 0) {
+                a[0] = a[0] + path(a, 1, count - 1, a + 1, 0.0, f);
             }
+            return;
+        }
+        const double carry = path(a, own.low, own.high, a + own.low, carry_in[part], f);
+        if (part == parts - 1) {
             a[0] = a[0] + carry;
         }
-        parts_meet();
-        // The digits above part 0's stretch, positions 1 .. above, copied
-        // back in equal shares by all the parts.
-        const int above = stretch_of(0, parts, count).low - 1;
-        const int first = 1 + share_start(part, parts, above);
-        const int last = 1 + share_start(part + 1, parts, above);
-        copy_elements(region_digits + (first - 1), a + first, last - first);
     });
 }
 
@@ -616,12 +595,11 @@ bool in_parts(int count)
 }
 
 // normalize_elements_reference's result, the checks with vectors of type
-// V, the blocks of blocks_path; within: the elements are known to be whole
+// V, the blocks of range; within: the elements are known to be whole
 // and within total_carry_limit, a[0] not -0. Long arrays in the domain
 // take the blocks, short ones within the quick steps' limit the quick
 // steps; everything else goes to the reference.
-template <class V, void (*blocks_path)(double*, int, const radix_facts&), stretch_path stretches,
-          domain_check in_domain>
+template <class V, range_path range, domain_check in_domain>
 [[gnu::always_inline]] inline void normalize_on_path(double* a, int count, bool within)
 {
     if (count <= 1) {
@@ -632,11 +610,11 @@ template <class V, void (*blocks_path)(double*, int, const radix_facts&), stretc
         normalize_elements_reference(a, count);
     } else if (count - 1 >= fft_fast_normalize_least_blocked) {
         if (in_parts(count)) {
-            normalize_in_parts(a, count, f, stretches, within ? nullptr : in_domain);
+            normalize_in_parts(a, count, f, range, within ? nullptr : in_domain);
         } else if (!within && !all_within<V>(a, 0, count - 1, total_carry_limit)) {
             normalize_elements_reference(a, count);
         } else {
-            blocks_path(a, count, f);
+            a[0] = a[0] + range(a, 1, count - 1, a + 1, 0.0, f);
         }
     } else if (all_within<V>(a, 0, count - 1, f.quick_limit)) {
         switch (rounding_now(f)) {
@@ -655,7 +633,7 @@ template <class V, void (*blocks_path)(double*, int, const radix_facts&), stretc
 
 [[gnu::target("avx2")]] void normalize_on_avx2(double* a, int count, bool within)
 {
-    normalize_on_path<vec4, blocks_avx2, stretch_avx2, in_domain_avx2>(a, count, within);
+    normalize_on_path<vec4, range_avx2, in_domain_avx2>(a, count, within);
 }
 
 // The path simd_path_in_use() names. The AVX-512 path runs the AVX2 kernel
@@ -664,7 +642,7 @@ template <class V, void (*blocks_path)(double*, int, const radix_facts&), stretc
 void normalize_on_path_in_use(double* a, int count, bool within)
 {
     if (simd_path_in_use() == simd_path::portable) {
-        normalize_on_path<vec2, blocks_portable, stretch_portable, in_domain_portable>(a, count,
+        normalize_on_path<vec2, range_portable, in_domain_portable>(a, count,
                                                                                       within);
     } else {
         normalize_on_avx2(a, count, within);

@@ -1,11 +1,13 @@
 // Long normalizations shared among threads by stretches: with one to four
 // threads, on the portable and the AVX2 kernel, bit for bit
-// normalize_elements_reference, where the stretches meet as well: carries
-// that run through a whole stretch and on into the next (the repair then
-// covers all of it), a run of carries across one boundary, ties of the
-// balanced form, product-like coefficients, counts that cut the stretches
-// unevenly, and one element outside the total carry's domain in a single
-// stretch (or in a[0]), which sends the whole array to the reference.
+// normalize_elements_reference, where the stretches meet as well: the
+// carry into each stretch settled from the elements above it (radix 3,
+// where that takes longest, and a large radix), carries that run through
+// every stretch or across one boundary (the lead-in never settles them,
+// and one thread takes the whole array), ties of the balanced form, counts
+// that cut the stretches unevenly, and one element outside the total
+// carry's domain in a single stretch (or in a[0]), which sends the whole
+// array to the reference.
 #include "bignum/long_number.hpp"
 #include "fast/dispatch.hpp"
 #include "fast/normalize.hpp"
@@ -27,6 +29,7 @@ enum class shape {
     coefficients,
     carry_through_all,
     carry_across_a_boundary,
+    borrow_across_a_boundary,
     balanced_ties,
     one_past_the_domain,
     first_past_the_domain,
@@ -50,16 +53,20 @@ Entries make(shape s, int count, double radix, std::mt19937_64& rng)
         }
         a.back() = radix;
         break;
-    case shape::carry_across_a_boundary: {
+    case shape::carry_across_a_boundary:
+    case shape::borrow_across_a_boundary: {
+        // Standard form: a carry of 1 through digits R - 1, or of -1
+        // through zeros.
+        const bool borrow = s == shape::borrow_across_a_boundary;
         std::uniform_int_distribution<long long> digit(0, static_cast<long long>(radix) - 1);
         for (double& v : a) {
             v = static_cast<double>(digit(rng));
         }
         const int middle = count / 2;
         for (int i = middle - 3000; i <= middle + 3000; ++i) {
-            a[static_cast<std::size_t>(i)] = radix - 1.0;
+            a[static_cast<std::size_t>(i)] = borrow ? 0.0 : radix - 1.0;
         }
-        a[static_cast<std::size_t>(middle + 3001)] = radix + 5.0;
+        a[static_cast<std::size_t>(middle + 3001)] = borrow ? -5.0 : radix + 5.0;
         break;
     }
     case shape::one_past_the_domain:
@@ -100,8 +107,11 @@ TEST_F(NormalizeThreadsTest, StretchesGiveTheReferenceDigits)
     const norm_case cases[] = {
         {shape::coefficients, 456976.0, true, 1 << 20},
         {shape::coefficients, 19683.0, false, (1 << 16) + 1},
+        {shape::coefficients, 3.0, false, (1 << 17) + 5},
+        {shape::coefficients, 3.0, true, (1 << 16) + 2},
         {shape::carry_through_all, 100000.0, false, (1 << 17) + 3},
         {shape::carry_across_a_boundary, 100000.0, false, 1 << 17},
+        {shape::borrow_across_a_boundary, 100000.0, false, 1 << 17},
         {shape::balanced_ties, 100000.0, true, (1 << 18) + 7},
         {shape::balanced_ties, 3.0, true, 1 << 16},
         {shape::one_past_the_domain, 100000.0, true, 1 << 17},
