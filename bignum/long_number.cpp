@@ -71,10 +71,8 @@ void strip_leading_zeros(double* a, int count)
         ++s;
     }
     if (s > 0) {
-        std::memmove(a + 1, a + 1 + s, sizeof(double) * static_cast<std::size_t>(count - s));
-        for (int j = count - s + 1; j <= count; ++j) {
-            a[j] = 0.0;
-        }
+        copy_elements(a + 1 + s, a + 1, count - s);
+        fill_elements(0, a + count - s + 1, s);
     }
     a[0] = exponent - s;
 }

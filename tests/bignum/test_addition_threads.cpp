@@ -1,8 +1,9 @@
 // Long sums, copies and fills whose element passes (and normalizations) are
 // shared among threads: with one to four threads, the results of one
 // thread bit for bit, for exponents in either order, both signs, a small
-// integer above and below the units position, and copies between disjoint
-// arrays and within one array in both directions.
+// integer above and below the units position, copies between disjoint
+// arrays and within one array in both directions, and strips of leading
+// zeros.
 #include "bignum/addition.hpp"
 #include "bignum/long_number.hpp"
 #include "support/digit_globals.hpp"
@@ -83,6 +84,16 @@ TEST_F(PassesThreadsTest, SameResultsAsOneThread)
              c.resize(count + 200, 0.0);
              copy_elements(c.data() + 100, c.data() + 1, count - 100);
              copy_elements(c.data(), c.data() + 150, count - 200);
+             return c;
+         }},
+        {"strip one and many leading zeros", [&] {
+             Entries c = high;
+             c[1] = 0.0;
+             strip_leading_zeros(c.data(), count);
+             for (int i = 1; i <= 70000; ++i) {
+                 c[static_cast<std::size_t>(i)] = 0.0;
+             }
+             strip_leading_zeros(c.data(), count);
              return c;
          }},
     };
