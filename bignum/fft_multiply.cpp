@@ -4,7 +4,7 @@
 
 namespace {
 
-thread_local work_area kept_area{fft_work, 6 * array_elements};
+thread_local work_area kept_area{fft_work, fft_work_doubles};
 
 }  // namespace
 

@@ -15,8 +15,8 @@ double x_power[array_elements];
 double work_t[array_elements + 3];
 double drm_num[array_elements + 3];
 double drm_den[array_elements];
-double work_u[4 * array_elements];
-double fft_work[6 * array_elements];
+double work_u[work_u_doubles];
+double fft_work[fft_work_doubles];
 double next_odd;
 std::FILE* report_file;
 

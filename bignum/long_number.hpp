@@ -47,6 +47,10 @@ extern double element_radix;
 // standard elements (+1 for the digit listing).
 extern int digit_mode;
 
+// The sizes of the two scratch arrays, in doubles.
+inline constexpr int work_u_doubles = 4 * array_elements;
+inline constexpr int fft_work_doubles = 6 * array_elements;
+
 // The static arrays; all start zeroed.
 extern double pi_sum[array_elements];        // running sum of the formula's terms, at the end pi
 extern double atan_sum[array_elements + 3];  // arctangent being summed; driver's sum destination
@@ -54,8 +58,8 @@ extern double x_power[array_elements];       // running power of x, starting at 
 extern double work_t[array_elements + 3];    // powers of x^2, then a step's divisor; driver scratch
 extern double drm_num[array_elements + 3];   // numerator blocks of the product tree
 extern double drm_den[array_elements];       // denominator blocks, then a step's quotient
-extern double work_u[4 * array_elements];    // double-length products, reciprocal scratch
-extern double fft_work[6 * array_elements];  // FFT operand, twiddle table and pass scratch
+extern double work_u[work_u_doubles];      // double-length products, reciprocal scratch
+extern double fft_work[fft_work_doubles];  // FFT operand, twiddle table and pass scratch
 extern double next_odd;          // next odd denominator of the arctangent series
 extern std::FILE* report_file;   // the report text file
 

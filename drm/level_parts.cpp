@@ -7,15 +7,12 @@
 
 namespace {
 
-constexpr int fft_doubles = 6 * array_elements;
-constexpr int u_doubles = 4 * array_elements;
-
 // Part `part` of `parts` equal shares of fft_work and work_u, each
 // starting on a cache line (8 doubles).
 part_scratch scratch_of_part(int part, int parts)
 {
-    const int fft_share = fft_doubles / parts / 8 * 8;
-    const int u_share = u_doubles / parts / 8 * 8;
+    const int fft_share = fft_work_doubles / parts / 8 * 8;
+    const int u_share = work_u_doubles / parts / 8 * 8;
     return {fft_work + part * fft_share, fft_share, work_u + part * u_share, u_share};
 }
 

@@ -40,7 +40,7 @@ struct level_buffers {
 constexpr int shared_buffers = 4;
 constexpr int buffers_per_level = shared_buffers + buffers_per_batch * batches_at_once;
 static_assert(buffers_per_level * 2 * fft_batch_max_length * fft_batch_max_lanes <=
-                  6 * array_elements / max_threads,
+                  fft_work_doubles / max_threads,
               "the buffers of the longest batch fit in every thread's share of fft_work");
 
 level_buffers buffers_in(double* work, int m, int lanes)

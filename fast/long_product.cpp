@@ -22,23 +22,31 @@ using fast::tile_share;
 // by tiles; below it the meetings between sweeps cost more than they save.
 constexpr int split_from = 1 << 15;
 
+// kernel(share) on every part of a split from split_from on, else once
+// here with the whole of the tiles.
+template <class Kernel>
+void on_tiles(int n, const Kernel& kernel)
+{
+    if (n >= split_from) {
+        run_split([&](int part, int parts) { kernel(tile_share{part, parts}); });
+    } else {
+        kernel(tile_share{});
+    }
+}
+
 // The transforms on the path in use, then the normalization, which picks
 // its own instruction set.
 double product(operand a, operand b, double* out, int n, double* work)
 {
     const fast::path_kernels& kernels = fast::kernels_on(simd_path_in_use());
     rounded_product r{};
-    if (n >= split_from) {
+    on_tiles(n, [&](tile_share share) {
         // Every part returns the same.
-        run_split([&](int part, int parts) {
-            const rounded_product mine = kernels.product(a, b, out, n, work, {part, parts});
-            if (part == 0) {
-                r = mine;
-            }
-        });
-    } else {
-        r = kernels.product(a, b, out, n, work, tile_share{});
-    }
+        const rounded_product mine = kernels.product(a, b, out, n, work, share);
+        if (share.part == 0) {
+            r = mine;
+        }
+    });
     if (r.within) {
         fft_fast_normalize_whole_within(out, 2 * n);
     } else {
@@ -77,11 +85,7 @@ void fft_fast_keep_transform(const double* a, int n, int slot, double* work, int
         return;
     }
     const fast::path_kernels& kernels = fast::kernels_on(simd_path_in_use());
-    if (n >= split_from) {
-        run_split([&](int part, int parts) { kernels.keep(a, n, slot, work, {part, parts}); });
-    } else {
-        kernels.keep(a, n, slot, work, tile_share{});
-    }
+    on_tiles(n, [&](tile_share share) { kernels.keep(a, n, slot, work, share); });
 }
 
 double mul_elements_fft_fast_kept(const double* a, int a_slot, const double* b, int b_slot,

@@ -148,7 +148,7 @@ TEST(KeptTransforms, SlotsThatDoNotFitKeepNothing)
         const double want_error = pair.want_error;
 
         keep_transform(a.data(), n, 0);
-        for (const int slot : {fft_fast_kept_slots(n, 6 * array_elements), -5}) {
+        for (const int slot : {fft_fast_kept_slots(n, fft_work_doubles), -5}) {
             SCOPED_TRACE("slot " + std::to_string(slot));
             keep_transform(b.data(), n, slot);
             const double got_error = mul_elements_kept(a.data(), 0, b.data(), slot, got.data(), n);
@@ -188,9 +188,9 @@ TEST(KeptTransforms, WorkAreasWithoutRoomHaveNoSlots)
 TEST(KeptTransforms, SlotsPromisedFitInTheWorkArea)
 {
     for (int n = 2; n < max_working_length; n *= 2) {
-        EXPECT_GE(fft_fast_kept_slots(n, 6 * array_elements), 3) << "n = " << n;
+        EXPECT_GE(fft_fast_kept_slots(n, fft_work_doubles), 3) << "n = " << n;
     }
-    EXPECT_GE(fft_fast_kept_slots(max_working_length, 6 * array_elements), 1);
+    EXPECT_GE(fft_fast_kept_slots(max_working_length, fft_work_doubles), 1);
 }
 
 }  // namespace
