@@ -1,6 +1,6 @@
 // A long transform's tiles shared among the parts of a split (threads/
-// pool.hpp): each sweep hands part k an equal run of its tiles (or super
-// tiles), and the parts meet between sweeps, since a sweep reads what the
+// pool.hpp): each sweep hands its tiles (or super tiles) out among the
+// parts as they go (item_claims), and the parts meet between sweeps, since a sweep reads what the
 // one before it wrote anywhere in the array. A tile's results do not
 // depend on which thread works it, so a product's outputs are the same
 // bit for bit for any number of parts. The end of a product gathers the
@@ -16,9 +16,9 @@ struct tile_share {
     int part = 0;
     int parts = 1;
 
-    // The first unit of this part, and the one past its last, of `units`.
-    int begin(int units) const { return share_start(part, parts, units); }
-    int end(int units) const { return share_start(part + 1, parts, units); }
+    // This part's claims on a sweep's `units` tiles (or super tiles):
+    // its own equal run first, then what the others have not reached.
+    item_claims claims(int units) const { return item_claims(part, parts, units); }
 
     // Waits for the other parts: after a sweep, before the next reads.
     void meet() const
