@@ -97,31 +97,29 @@ template <class Vt, class Load>
     const int span = 1 << p;
     const int tiles = span / tile_columns;
     tile<Vt> t;
-    item_claims claims = share.claims(tiles);
-    for (int run_first, run_end; claims.next(run_first, run_end);) {
-        for (int first = run_first * tile_columns; first < run_end * tile_columns;
-             first += tile_columns) {
-            read_lane_rows(p, q, first, load, t.re, t.im);
-            tile_passes(t.re, t.im, q, lane_twiddles<false>{p, first});
-            for (int r = 0; r < rows; ++r) {
-                const int reverse = reverse_bits(r, q);
-                if (first + tile_columns < span) {
-                    for (int c = 0; c < tile_columns; c += 8) {
-                        x.prefetch(r * span + first + tile_columns + c);
-                    }
-                }
-                if (reverse >= r) {
-                    multiply_and_exchange(t.re, t.im, r, reverse, r * span + first,
-                                          reverse * span + first, x);
+    claimed_tiles own(share, tiles);
+    for (int number; own.next(number);) {
+        const int first = number * tile_columns;
+        read_lane_rows(p, q, first, load, t.re, t.im);
+        tile_passes(t.re, t.im, q, lane_twiddles<false>{p, first});
+        for (int r = 0; r < rows; ++r) {
+            const int reverse = reverse_bits(r, q);
+            if (first + tile_columns < span) {
+                for (int c = 0; c < tile_columns; c += 8) {
+                    x.prefetch(r * span + first + tile_columns + c);
                 }
             }
-            tile_passes(t.re, t.im, q, group_twiddles<true>{0, 0});
-            for (int r = 0; r < rows; ++r) {
-                const int at = r * span + first;
-                for (int v = 0; v < V; ++v) {
-                    store_vec(dst.re + at + L * v, t.re[r * V + v]);
-                    store_vec(dst.im + at + L * v, t.im[r * V + v]);
-                }
+            if (reverse >= r) {
+                multiply_and_exchange(t.re, t.im, r, reverse, r * span + first,
+                                      reverse * span + first, x);
+            }
+        }
+        tile_passes(t.re, t.im, q, group_twiddles<true>{0, 0});
+        for (int r = 0; r < rows; ++r) {
+            const int at = r * span + first;
+            for (int v = 0; v < V; ++v) {
+                store_vec(dst.re + at + L * v, t.re[r * V + v]);
+                store_vec(dst.im + at + L * v, t.im[r * V + v]);
             }
         }
     }
@@ -146,57 +144,55 @@ template <class Vt, class Load>
     const int tiles = span / tile_columns;
     super_tile<Vt>& super = super_tile_of<Vt>();
     tile<Vt> t;
-    item_claims claims = share.claims(tiles);
-    for (int run_first, run_end; claims.next(run_first, run_end);) {
-        for (int first = run_first * tile_columns; first < run_end * tile_columns;
-             first += tile_columns) {
-            read_lane_rows(p, q, first, load, super.re, super.im);
-            super_round_a(q1, q2, lane_twiddles<false>{p, first}, super.re, super.im, t);
-            for (int a = 0; a < (1 << q1); ++a) {
-                // Each tile of round B has twiddles of its own, and the rows of
-                // x it meets lie scattered: both are fetched one tile ahead.
-                if (a + 1 < (1 << q1)) {
-                    lane_twiddles<false>{p + q1, first + (reverse_bits(a + 1, q1) << p)}.prefetch(q2);
-                    for (int y = 0; y < (1 << q2); ++y) {
-                        const int r = ((a + 1) << q2) | y;
-                        for (int c = 0; c < tile_columns; c += 8) {
-                            x.prefetch(r * span + first + c);
-                            x.prefetch(reverse_bits(r, q) * span + first + c);
-                        }
-                    }
-                }
-                tile_passes(super.re + (a << q2) * V, super.im + (a << q2) * V, q2,
-                            lane_twiddles<false>{p + q1, first + (reverse_bits(a, q1) << p)});
-                // Each pair of rows r, reverse(r) is multiplied and exchanged
-                // once both have had their passes: when the later of their
-                // tiles is done.
+    claimed_tiles own(share, tiles);
+    for (int number; own.next(number);) {
+        const int first = number * tile_columns;
+        read_lane_rows(p, q, first, load, super.re, super.im);
+        super_round_a(q1, q2, lane_twiddles<false>{p, first}, super.re, super.im, t);
+        for (int a = 0; a < (1 << q1); ++a) {
+            // Each tile of round B has twiddles of its own, and the rows of
+            // x it meets lie scattered: both are fetched one tile ahead.
+            if (a + 1 < (1 << q1)) {
+                lane_twiddles<false>{p + q1, first + (reverse_bits(a + 1, q1) << p)}.prefetch(q2);
                 for (int y = 0; y < (1 << q2); ++y) {
-                    const int r = (a << q2) | y;
-                    const int reverse = reverse_bits(r, q);
-                    if ((reverse >> q2) < a || (reverse >> q2 == a && reverse >= r)) {
-                        multiply_and_exchange(super.re, super.im, r, reverse, r * span + first,
-                                              reverse * span + first, x);
+                    const int r = ((a + 1) << q2) | y;
+                    for (int c = 0; c < tile_columns; c += 8) {
+                        x.prefetch(r * span + first + c);
+                        x.prefetch(reverse_bits(r, q) * span + first + c);
                     }
                 }
             }
-            super_round_a(q1, q2, group_twiddles<true>{0, 0}, super.re, super.im, t);
-            for (int a = 0; a < (1 << q1); ++a) {
-                Vt* const re = super.re + (a << q2) * V;
-                Vt* const im = super.im + (a << q2) * V;
-                tile_passes(re, im, q2, group_twiddles<true>{q1, reverse_bits(a, q1)});
-                // Where dst is not the factor's own buffer (a squaring, or a
-                // factor kept in its slot) its lines are in no cache: the next
-                // tile's rows are fetched one tile ahead, as the lane sweeps
-                // fetch their outputs.
-                if (!x.reads(dst) && a + 1 < (1 << q1)) {
-                    fetch_store_rows(dst, first, span, a + 1, q2);
+            tile_passes(super.re + (a << q2) * V, super.im + (a << q2) * V, q2,
+                        lane_twiddles<false>{p + q1, first + (reverse_bits(a, q1) << p)});
+            // Each pair of rows r, reverse(r) is multiplied and exchanged
+            // once both have had their passes: when the later of their
+            // tiles is done.
+            for (int y = 0; y < (1 << q2); ++y) {
+                const int r = (a << q2) | y;
+                const int reverse = reverse_bits(r, q);
+                if ((reverse >> q2) < a || (reverse >> q2 == a && reverse >= r)) {
+                    multiply_and_exchange(super.re, super.im, r, reverse, r * span + first,
+                                          reverse * span + first, x);
                 }
-                for (int y = 0; y < (1 << q2); ++y) {
-                    const int at = ((a << q2) | y) * span + first;
-                    for (int v = 0; v < V; ++v) {
-                        store_vec(dst.re + at + L * v, re[y * V + v]);
-                        store_vec(dst.im + at + L * v, im[y * V + v]);
-                    }
+            }
+        }
+        super_round_a(q1, q2, group_twiddles<true>{0, 0}, super.re, super.im, t);
+        for (int a = 0; a < (1 << q1); ++a) {
+            Vt* const re = super.re + (a << q2) * V;
+            Vt* const im = super.im + (a << q2) * V;
+            tile_passes(re, im, q2, group_twiddles<true>{q1, reverse_bits(a, q1)});
+            // Where dst is not the factor's own buffer (a squaring, or a
+            // factor kept in its slot) its lines are in no cache: the next
+            // tile's rows are fetched one tile ahead, as the lane sweeps
+            // fetch their outputs.
+            if (!x.reads(dst) && a + 1 < (1 << q1)) {
+                fetch_store_rows(dst, first, span, a + 1, q2);
+            }
+            for (int y = 0; y < (1 << q2); ++y) {
+                const int at = ((a << q2) | y) * span + first;
+                for (int v = 0; v < V; ++v) {
+                    store_vec(dst.re + at + L * v, re[y * V + v]);
+                    store_vec(dst.im + at + L * v, im[y * V + v]);
                 }
             }
         }

@@ -178,36 +178,34 @@ template <bool Inverse, class Vt, class Load, class Store>
     const int tiles = (1 << p) / tile_columns;
     super_tile<Vt>& super = super_tile_of<Vt>();
     tile<Vt> t;
-    item_claims claims = share.claims(tiles);
-    for (int run_first, run_end; claims.next(run_first, run_end);) {
-        for (int first = run_first * tile_columns; first < run_end * tile_columns;
-             first += tile_columns) {
-            read_lane_rows(p, q, first, load, super.re, super.im);
-            super_round_a(q1, q2, lane_twiddles<Inverse>{p, first}, super.re, super.im, t);
-            auto round_b_twiddles = [&](int x) {
-                return lane_twiddles<Inverse>{p + q1, first + (reverse_bits(x, q1) << p)};
-            };
-            for (int x = 0; x < (1 << q1); ++x) {
-                // Each tile of round B has twiddles of its own, and its rows go
-                // to scattered places: what they read there is fetched one tile
-                // ahead.
-                if (x + 1 < (1 << q1)) {
-                    round_b_twiddles(x + 1).prefetch(q2);
-                    for (int y = 0; y < (1 << q2); ++y) {
-                        const int at = reverse_bits(((x + 1) << q2) | y, q) * out_stride + first;
-                        for (int c = 0; c < tile_columns; c += 8) {
-                            store.prefetch(at + c);
-                        }
+    claimed_tiles own(share, tiles);
+    for (int number; own.next(number);) {
+        const int first = number * tile_columns;
+        read_lane_rows(p, q, first, load, super.re, super.im);
+        super_round_a(q1, q2, lane_twiddles<Inverse>{p, first}, super.re, super.im, t);
+        auto round_b_twiddles = [&](int x) {
+            return lane_twiddles<Inverse>{p + q1, first + (reverse_bits(x, q1) << p)};
+        };
+        for (int x = 0; x < (1 << q1); ++x) {
+            // Each tile of round B has twiddles of its own, and its rows go
+            // to scattered places: what they read there is fetched one tile
+            // ahead.
+            if (x + 1 < (1 << q1)) {
+                round_b_twiddles(x + 1).prefetch(q2);
+                for (int y = 0; y < (1 << q2); ++y) {
+                    const int at = reverse_bits(((x + 1) << q2) | y, q) * out_stride + first;
+                    for (int c = 0; c < tile_columns; c += 8) {
+                        store.prefetch(at + c);
                     }
                 }
-                Vt* const re = super.re + (x << q2) * V;
-                Vt* const im = super.im + (x << q2) * V;
-                tile_passes(re, im, q2, round_b_twiddles(x));
-                for (int y = 0; y < (1 << q2); ++y) {
-                    const int at = reverse_bits((x << q2) | y, q) * out_stride + first;
-                    for (int v = 0; v < V; ++v) {
-                        store.put(at + L * v, re[y * V + v], im[y * V + v]);
-                    }
+            }
+            Vt* const re = super.re + (x << q2) * V;
+            Vt* const im = super.im + (x << q2) * V;
+            tile_passes(re, im, q2, round_b_twiddles(x));
+            for (int y = 0; y < (1 << q2); ++y) {
+                const int at = reverse_bits((x << q2) | y, q) * out_stride + first;
+                for (int v = 0; v < V; ++v) {
+                    store.put(at + L * v, re[y * V + v], im[y * V + v]);
                 }
             }
         }

@@ -21,8 +21,8 @@ using simd::transpose;
 // from load into dst at the same positions (a tile reads all its inputs
 // before it writes). While a tile is read, the rows of the next one are
 // fetched ahead: each row is a stream of its own, too many for the
-// processor to foresee. The part works its share of the tiles, in order
-// of block and columns.
+// processor to foresee. The part works the runs of tiles it claims,
+// each in order of block and columns.
 template <bool Inverse, class Vt, class Load>
 [[gnu::always_inline]] inline void sweep_groups(int m, int p, int q, const Load& load, split dst,
                                                 tile_share share)
@@ -124,25 +124,23 @@ template <bool Inverse, class Vt, class Load, class Store>
     const int out_stride = 1 << p;
     const int tiles = (1 << p) / tile_columns;
     tile<Vt> t;
-    item_claims claims = share.claims(tiles);
-    for (int run_first, run_end; claims.next(run_first, run_end);) {
-        for (int first = run_first * tile_columns; first < run_end * tile_columns;
-             first += tile_columns) {
-            read_lane_rows(p, q, first, load, t.re, t.im);
-            tile_passes(t.re, t.im, q, lane_twiddles<Inverse>{p, first});
-            // Each row fetches ahead what the same row of the next tile stores
-            // (the next 32 entries of its destination).
-            const bool fetch = m >= lane_fetch_from && first + tile_columns < (1 << p);
-            for (int r = 0; r < rows; ++r) {
-                const int at = reverse_bits(r, q) * out_stride + first;
-                if (fetch) {
-                    for (int c = 0; c < tile_columns; c += 8) {
-                        store.prefetch(at + tile_columns + c);
-                    }
+    claimed_tiles own(share, tiles);
+    for (int number; own.next(number);) {
+        const int first = number * tile_columns;
+        read_lane_rows(p, q, first, load, t.re, t.im);
+        tile_passes(t.re, t.im, q, lane_twiddles<Inverse>{p, first});
+        // Each row fetches ahead what the same row of the next tile stores
+        // (the next 32 entries of its destination).
+        const bool fetch = m >= lane_fetch_from && first + tile_columns < (1 << p);
+        for (int r = 0; r < rows; ++r) {
+            const int at = reverse_bits(r, q) * out_stride + first;
+            if (fetch) {
+                for (int c = 0; c < tile_columns; c += 8) {
+                    store.prefetch(at + tile_columns + c);
                 }
-                for (int v = 0; v < V; ++v) {
-                    store.put(at + L * v, t.re[r * V + v], t.im[r * V + v]);
-                }
+            }
+            for (int v = 0; v < V; ++v) {
+                store.put(at + L * v, t.re[r * V + v], t.im[r * V + v]);
             }
         }
     }

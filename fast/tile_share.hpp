@@ -29,6 +29,28 @@ struct tile_share {
     }
 };
 
+// The tiles of a sweep this part works, one at a time, as it claims them
+// (tile_share::claims).
+class claimed_tiles {
+public:
+    claimed_tiles(const tile_share& share, int tiles) : claims_(share.claims(tiles)) {}
+
+    // The next tile's number; false when the sweep has none left.
+    bool next(int& tile)
+    {
+        if (at_ == end_ && !claims_.next(at_, end_)) {
+            return false;
+        }
+        tile = at_++;
+        return true;
+    }
+
+private:
+    item_claims claims_;
+    int at_ = 0;
+    int end_ = 0;
+};
+
 // A part's rounding of its outputs: its largest error and whether one of
 // its outputs was too large for the quick rounding.
 struct rounding_share {
