@@ -1,11 +1,12 @@
 // A long transform's tiles shared among the parts of a split (threads/
 // pool.hpp): each sweep hands its tiles (or super tiles) out among the
-// parts as they go (item_claims), and the parts meet between sweeps, since a sweep reads what the
-// one before it wrote anywhere in the array. A tile's results do not
-// depend on which thread works it, so a product's outputs are the same
-// bit for bit for any number of parts. The end of a product gathers the
-// parts' rounding errors and range marks, so that every part takes the
-// same decision on the exact rounding and returns the same result.
+// parts as they go (item_claims), and the parts meet between sweeps,
+// since a sweep reads what the one before it wrote anywhere in the array.
+// A tile's results do not depend on which thread works it, so a
+// product's outputs are the same bit for bit for any number of parts. The
+// end of a product gathers the parts' rounding errors and range marks, so
+// that every part takes the same decision on the exact rounding and
+// returns the same result.
 #pragma once
 
 #include "threads/pool.hpp"
