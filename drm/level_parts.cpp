@@ -31,26 +31,7 @@ private:
     work_area outer_;
 };
 
-// Runs of at least two units: the side-by-side merge interleaves the
-// products of two batches.
-constexpr int least_run_units = 2;
-
 }  // namespace
-
-pair_runs::pair_runs(int part, int parts, int units, int unit)
-    : claims_(part, parts, units, least_run_units), unit_(unit)
-{
-}
-
-bool pair_runs::next(int& first, int& last)
-{
-    if (!claims_.next(first, last)) {
-        return false;
-    }
-    first *= unit_;
-    last *= unit_;
-    return true;
-}
 
 double merge_in_parts(int m, int pairs, int unit, int lanes, merge_pairs merge)
 {
@@ -58,14 +39,14 @@ double merge_in_parts(int m, int pairs, int unit, int lanes, merge_pairs merge)
     // Parts without pairs leave {0, 0}, which changes neither sum.
     part_result results[max_threads] = {};
     if (units < 2) {
-        pair_runs all(0, 1, units, unit);
-        results[0] = merge(m, all, lanes, scratch_of_part(0, 1));
+        results[0] = merge(m, 0, pairs, lanes, scratch_of_part(0, 1));
     } else {
         run_split([&](int part, int parts) {
             const part_scratch scratch = scratch_of_part(part, parts);
             const kept_area_scope scope(scratch);
-            pair_runs runs(part, parts, units, unit);
-            results[part] = merge(m, runs, lanes, scratch);
+            const int first = share_start(part, parts, units) * unit;
+            const int last = share_start(part + 1, parts, units) * unit;
+            results[part] = first < last ? merge(m, first, last, lanes, scratch) : part_result{0.0, 0};
         });
     }
     double error = 0.0;

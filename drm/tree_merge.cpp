@@ -8,10 +8,10 @@
 
 namespace {
 
-// The pairs of the runs left to right, one at a time, in the scratch of
+// Pairs first .. last - 1 left to right, one at a time, in the scratch of
 // their part (work_u's share takes the products, 4m + 1 doubles; the kept
 // transforms lie in the part's share of fft_work, its kept work area).
-part_result merge_one_by_one(int m, pair_runs& runs, int /*lanes*/, const part_scratch& scratch)
+part_result merge_one_by_one(int m, int first, int last, int /*lanes*/, const part_scratch& scratch)
 {
     // P = P_L * (X^(m/4) * Q_R) + P_R * Q_L and Q = Q_L * Q_R. Each merged
     // window lies over its two input windows, so P_L, P_R, Q_L and Q_R are
@@ -26,26 +26,24 @@ part_result merge_one_by_one(int m, pair_runs& runs, int /*lanes*/, const part_s
     double* const u = scratch.u;
     keep_transform(work_t + 1, m, power_slot);
     part_result result{0.0, 0};
-    for (int first, last; runs.next(first, last);) {
-        for (int p = first; p < last; ++p) {
-            const int k = 1 + 2 * m * p;
-            const int j = k + m;
-            keep_transform(drm_den + j, m, right_den_slot);
-            double e1 = mul_elements_kept(work_t + 1, power_slot, drm_den + j, right_den_slot, u + 1, m);
-            if (u[m] != 0.0) {
-                ++result.overflows;
-            }
-            double e2 = mul_elements_fft(drm_num + k, u + m + 1, u + 2 * m + 1, m, scratch.fft);
-            result.error = max3(result.error, e1, e2);
-
-            keep_transform(drm_den + k, m, left_den_slot);
-            e1 = mul_elements_kept(drm_num + j, no_kept_transform, drm_den + k, left_den_slot, u + 1, m);
-            add_elements(u + 1, u + 2 * m + 1, drm_num + k, 2 * m, +1);
-
-            e2 = mul_elements_kept(drm_den + k, left_den_slot, drm_den + j, right_den_slot, u + 1, m);
-            copy_elements(u + 1, drm_den + k, 2 * m);
-            result.error = max3(result.error, e1, e2);
+    for (int p = first; p < last; ++p) {
+        const int k = 1 + 2 * m * p;
+        const int j = k + m;
+        keep_transform(drm_den + j, m, right_den_slot);
+        double e1 = mul_elements_kept(work_t + 1, power_slot, drm_den + j, right_den_slot, u + 1, m);
+        if (u[m] != 0.0) {
+            ++result.overflows;
         }
+        double e2 = mul_elements_fft(drm_num + k, u + m + 1, u + 2 * m + 1, m, scratch.fft);
+        result.error = max3(result.error, e1, e2);
+
+        keep_transform(drm_den + k, m, left_den_slot);
+        e1 = mul_elements_kept(drm_num + j, no_kept_transform, drm_den + k, left_den_slot, u + 1, m);
+        add_elements(u + 1, u + 2 * m + 1, drm_num + k, 2 * m, +1);
+
+        e2 = mul_elements_kept(drm_den + k, left_den_slot, drm_den + j, right_den_slot, u + 1, m);
+        copy_elements(u + 1, drm_den + k, 2 * m);
+        result.error = max3(result.error, e1, e2);
     }
     return result;
 }

@@ -64,7 +64,7 @@ level_buffers buffers_in(double* work, int m, int lanes)
 // a round every batch makes its products, then one normalization takes
 // the products of all the batches. The pairs see the same products, sums
 // and copies as one at a time, so the windows and the errors are the same.
-part_result merge_side_by_side(int m, pair_runs& runs, int lanes, const part_scratch& scratch)
+part_result merge_side_by_side(int m, int first, int last, int lanes, const part_scratch& scratch)
 {
     level_buffers level = buffers_in(scratch.fft, m, lanes);
     fft_batch_forward(lanes, work_t + 1, 0, m, level.power, level.scratch);
@@ -72,81 +72,79 @@ part_result merge_side_by_side(int m, pair_runs& runs, int lanes, const part_scr
     const int batch_width = lanes * pair_width;
     double error = 0.0;
     int overflows = 0;
-    for (int first, last; runs.next(first, last);) {
-        for (int p = first; p < last;) {
-            const int count = last - p >= batches_at_once * lanes ? batches_at_once : 1;
-            const std::span<batch> batches(level.batches, static_cast<std::size_t>(count));
+    for (int p = first; p < last;) {
+        const int count = last - p >= batches_at_once * lanes ? batches_at_once : 1;
+        const std::span<batch> batches(level.batches, static_cast<std::size_t>(count));
 
-            // X^(m/4) * Q_R and Q = Q_L * Q_R. The denominators have been read
-            // once their transforms are made, so Q can go over its windows.
-            // within: every product of the round left outputs the normalization
-            // may take without its check.
-            bool within = true;
-            int left = 1 + p * pair_width;
-            for (batch& b : batches) {
-                b.k = left;
-                left += batch_width;
-                fft_batch_forward(lanes, drm_den + b.k + m, pair_width, m, b.right_den, level.scratch);
-                fft_batch_forward(lanes, drm_den + b.k, pair_width, m, b.left_den, level.scratch);
-                bool w1 = false;
-                bool w2 = false;
-                const double e1 =
-                    fft_batch_product(lanes, level.power, b.right_den, m, b.shifted, level.scratch, w1);
-                const double e2 =
-                    fft_batch_product(lanes, b.left_den, b.right_den, m, b.sum, level.scratch, w2);
-                error = max3(error, e1, e2);
-                within = within && w1 && w2;
-            }
-            double* products[2 * batches_at_once] = {};
-            double** next = products;
-            for (const batch& b : batches) {
-                *next++ = b.shifted;
-                *next++ = b.sum;
-            }
-            fft_batch_normalize_each(lanes, products, 2 * count, 2 * m, within);
-            for (const batch& b : batches) {
-                fft_batch_scatter(lanes, b.sum, 2 * m, drm_den + b.k, pair_width);
-                for (int lane = 0; lane < lanes; ++lane) {
-                    if (b.shifted[(m - 1) * lanes + lane] != 0.0) {
-                        ++overflows;
-                    }
+        // X^(m/4) * Q_R and Q = Q_L * Q_R. The denominators have been read
+        // once their transforms are made, so Q can go over its windows.
+        // within: every product of the round left outputs the normalization
+        // may take without its check.
+        bool within = true;
+        int left = 1 + p * pair_width;
+        for (batch& b : batches) {
+            b.k = left;
+            left += batch_width;
+            fft_batch_forward(lanes, drm_den + b.k + m, pair_width, m, b.right_den, level.scratch);
+            fft_batch_forward(lanes, drm_den + b.k, pair_width, m, b.left_den, level.scratch);
+            bool w1 = false;
+            bool w2 = false;
+            const double e1 =
+                fft_batch_product(lanes, level.power, b.right_den, m, b.shifted, level.scratch, w1);
+            const double e2 =
+                fft_batch_product(lanes, b.left_den, b.right_den, m, b.sum, level.scratch, w2);
+            error = max3(error, e1, e2);
+            within = within && w1 && w2;
+        }
+        double* products[2 * batches_at_once] = {};
+        double** next = products;
+        for (const batch& b : batches) {
+            *next++ = b.shifted;
+            *next++ = b.sum;
+        }
+        fft_batch_normalize_each(lanes, products, 2 * count, 2 * m, within);
+        for (const batch& b : batches) {
+            fft_batch_scatter(lanes, b.sum, 2 * m, drm_den + b.k, pair_width);
+            for (int lane = 0; lane < lanes; ++lane) {
+                if (b.shifted[(m - 1) * lanes + lane] != 0.0) {
+                    ++overflows;
                 }
             }
-
-            // P = P_R * Q_L + P_L * (the lower half of X^(m/4) * Q_R).
-            within = true;
-            for (const batch& b : batches) {
-                fft_batch_forward(lanes, drm_num + b.k, pair_width, m, level.first, level.scratch);
-                fft_batch_forward_batch(lanes, b.shifted + m * lanes, m, level.second, level.scratch);
-                bool w1 = false;
-                bool w2 = false;
-                const double e1 = fft_batch_product(lanes, level.first, level.second, m, b.left_part,
-                                                    level.scratch, w1);
-                fft_batch_forward(lanes, drm_num + b.k + m, pair_width, m, level.first, level.scratch);
-                const double e2 =
-                    fft_batch_product(lanes, level.first, b.left_den, m, b.sum, level.scratch, w2);
-                error = max3(error, e1, e2);
-                within = within && w1 && w2;
-            }
-            double* parts[2 * batches_at_once] = {};
-            next = parts;
-            for (const batch& b : batches) {
-                *next++ = b.sum;
-                *next++ = b.left_part;
-            }
-            fft_batch_normalize_each(lanes, parts, 2 * count, 2 * m, within);
-            double* sums[batches_at_once] = {};
-            next = sums;
-            for (const batch& b : batches) {
-                fft_batch_add(lanes, b.sum, b.left_part, b.sum, 2 * m);
-                *next++ = b.sum;
-            }
-            fft_batch_normalize_each(lanes, sums, count, 2 * m, false);
-            for (const batch& b : batches) {
-                fft_batch_scatter(lanes, b.sum, 2 * m, drm_num + b.k, pair_width);
-            }
-            p += count * lanes;
         }
+
+        // P = P_R * Q_L + P_L * (the lower half of X^(m/4) * Q_R).
+        within = true;
+        for (const batch& b : batches) {
+            fft_batch_forward(lanes, drm_num + b.k, pair_width, m, level.first, level.scratch);
+            fft_batch_forward_batch(lanes, b.shifted + m * lanes, m, level.second, level.scratch);
+            bool w1 = false;
+            bool w2 = false;
+            const double e1 = fft_batch_product(lanes, level.first, level.second, m, b.left_part,
+                                                level.scratch, w1);
+            fft_batch_forward(lanes, drm_num + b.k + m, pair_width, m, level.first, level.scratch);
+            const double e2 =
+                fft_batch_product(lanes, level.first, b.left_den, m, b.sum, level.scratch, w2);
+            error = max3(error, e1, e2);
+            within = within && w1 && w2;
+        }
+        double* parts[2 * batches_at_once] = {};
+        next = parts;
+        for (const batch& b : batches) {
+            *next++ = b.sum;
+            *next++ = b.left_part;
+        }
+        fft_batch_normalize_each(lanes, parts, 2 * count, 2 * m, within);
+        double* sums[batches_at_once] = {};
+        next = sums;
+        for (const batch& b : batches) {
+            fft_batch_add(lanes, b.sum, b.left_part, b.sum, 2 * m);
+            *next++ = b.sum;
+        }
+        fft_batch_normalize_each(lanes, sums, count, 2 * m, false);
+        for (const batch& b : batches) {
+            fft_batch_scatter(lanes, b.sum, 2 * m, drm_num + b.k, pair_width);
+        }
+        p += count * lanes;
     }
 
     return {error, overflows};

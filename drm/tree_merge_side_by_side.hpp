@@ -4,17 +4,16 @@
 
 #include <cstdio>
 
-class pair_runs;
 struct part_result;
 struct part_scratch;
 
-// The pairs of the runs of a level of drm_merge_level(m, pairs) with
-// `lanes` pairs side by side, lanes = batch_lanes(m) > 0 and every run's
-// ends multiples of lanes: the same products, sums and copies pair by pair, so
+// Pairs first .. last - 1 of a level of drm_merge_level(m, pairs) with
+// `lanes` pairs side by side, lanes = batch_lanes(m) > 0 and first and last
+// multiples of lanes: the same products, sums and copies pair by pair, so
 // the same windows and error bit for bit, and the count of pairs whose
 // window overflowed. Its buffers lie in the scratch's share of fft_work;
 // the power is left to the caller.
-part_result merge_side_by_side(int m, pair_runs& runs, int lanes, const part_scratch& scratch);
+part_result merge_side_by_side(int m, int first, int last, int lanes, const part_scratch& scratch);
 
 // The line a merge prints when X^(m/4) * Q_R does not fit its m elements.
 inline void print_window_overflow()

@@ -97,9 +97,8 @@ template <class Vt, class Load>
     const int span = 1 << p;
     const int tiles = span / tile_columns;
     tile<Vt> t;
-    claimed_tiles own(share, tiles);
-    for (int number; own.next(number);) {
-        const int first = number * tile_columns;
+    for (int first = share.begin(tiles) * tile_columns; first < share.end(tiles) * tile_columns;
+         first += tile_columns) {
         read_lane_rows(p, q, first, load, t.re, t.im);
         tile_passes(t.re, t.im, q, lane_twiddles<false>{p, first});
         for (int r = 0; r < rows; ++r) {
@@ -144,9 +143,8 @@ template <class Vt, class Load>
     const int tiles = span / tile_columns;
     super_tile<Vt>& super = super_tile_of<Vt>();
     tile<Vt> t;
-    claimed_tiles own(share, tiles);
-    for (int number; own.next(number);) {
-        const int first = number * tile_columns;
+    for (int first = share.begin(tiles) * tile_columns; first < share.end(tiles) * tile_columns;
+         first += tile_columns) {
         read_lane_rows(p, q, first, load, super.re, super.im);
         super_round_a(q1, q2, lane_twiddles<false>{p, first}, super.re, super.im, t);
         for (int a = 0; a < (1 << q1); ++a) {

@@ -146,7 +146,7 @@ struct store_rounded {
 // the store and returns it; it runs once with the quick rounding and, where
 // an output was too large for it, again with std::floor (pass must leave
 // what it reads as it was).
-// In a split, each part rounds the outputs of the tiles it claims, and the parts'
+// In a split, each part rounds its share of the outputs, and the parts'
 // errors and marks are gathered, so that all of them round again or none.
 template <class Vt, class Weights, class Pass>
 [[gnu::always_inline]] inline rounded_product round_product(int n, const Weights& weights,

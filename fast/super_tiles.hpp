@@ -98,63 +98,62 @@ template <bool Inverse, class Vt, class Load>
     const int span = 1 << (m - p - q);  // values of J
     const int blocks = 1 << p;
     const int tiles_per_block = span / tile_columns;
-    item_claims claims = share.claims(blocks * tiles_per_block);
+    const int own_first = share.begin(blocks * tiles_per_block);
+    const int own_end = share.end(blocks * tiles_per_block);
     super_tile<Vt>& super = super_tile_of<Vt>();
     tile<Vt> t;
-    for (int own_first, own_end; claims.next(own_first, own_end);) {
-        for (int block = own_first / tiles_per_block; block * tiles_per_block < own_end; ++block) {
-            const int group = reverse_bits(block, p);
-            const int base = block << (m - p);
-            const int tile_first = std::max(own_first - block * tiles_per_block, 0);
-            const int tile_end = std::min(own_end - block * tiles_per_block, tiles_per_block);
-            for (int j0 = tile_first * tile_columns; j0 < tile_end * tile_columns; j0 += tile_columns) {
-                for (int y = 0; y < (1 << q2); ++y) {
-                    // The next tile's first row: the next y, else the next
-                    // columns, else the next block (none after the last).
-                    int ahead = base + (y + 1) * span + j0;
-                    if (y + 1 == (1 << q2)) {
-                        ahead = j0 + tile_columns < span ? base + j0 + tile_columns
-                                                         : base + (1 << (m - p));
-                    }
-                    const bool fetch = ahead < (blocks << (m - p));
-                    for (int x = 0; x < (1 << q1); ++x) {
-                        const int offset = (x << q2) * span;
-                        if (fetch) {
-                            for (int c = 0; c < tile_columns; c += 8) {
-                                load.prefetch(ahead + offset + c);
-                            }
-                        }
-                        const int at = base + offset + y * span + j0;
-                        for (int v = 0; v < V; ++v) {
-                            load.get(at + L * v, t.re[x * V + v], t.im[x * V + v]);
+    for (int block = own_first / tiles_per_block; block * tiles_per_block < own_end; ++block) {
+        const int group = reverse_bits(block, p);
+        const int base = block << (m - p);
+        const int tile_first = std::max(own_first - block * tiles_per_block, 0);
+        const int tile_end = std::min(own_end - block * tiles_per_block, tiles_per_block);
+        for (int j0 = tile_first * tile_columns; j0 < tile_end * tile_columns; j0 += tile_columns) {
+            for (int y = 0; y < (1 << q2); ++y) {
+                // The next tile's first row: the next y, else the next
+                // columns, else the next block (none after the last).
+                int ahead = base + (y + 1) * span + j0;
+                if (y + 1 == (1 << q2)) {
+                    ahead = j0 + tile_columns < span ? base + j0 + tile_columns
+                                                     : base + (1 << (m - p));
+                }
+                const bool fetch = ahead < (blocks << (m - p));
+                for (int x = 0; x < (1 << q1); ++x) {
+                    const int offset = (x << q2) * span;
+                    if (fetch) {
+                        for (int c = 0; c < tile_columns; c += 8) {
+                            load.prefetch(ahead + offset + c);
                         }
                     }
-                    tile_passes(t.re, t.im, q1, group_twiddles<Inverse>{p, group});
-                    for (int x = 0; x < (1 << q1); ++x) {
-                        const int row = (x << q2) | y;
-                        for (int v = 0; v < V; ++v) {
-                            super.re[row * V + v] = t.re[x * V + v];
-                            super.im[row * V + v] = t.im[x * V + v];
-                        }
+                    const int at = base + offset + y * span + j0;
+                    for (int v = 0; v < V; ++v) {
+                        load.get(at + L * v, t.re[x * V + v], t.im[x * V + v]);
                     }
                 }
+                tile_passes(t.re, t.im, q1, group_twiddles<Inverse>{p, group});
                 for (int x = 0; x < (1 << q1); ++x) {
-                    Vt* const re = super.re + (x << q2) * V;
-                    Vt* const im = super.im + (x << q2) * V;
-                    // The lines the next tile stores into are fetched while
-                    // this one has its passes: a store to a line in no cache
-                    // waits for it.
-                    if (x + 1 < (1 << q1)) {
-                        fetch_store_rows(dst, base + j0, span, x + 1, q2);
+                    const int row = (x << q2) | y;
+                    for (int v = 0; v < V; ++v) {
+                        super.re[row * V + v] = t.re[x * V + v];
+                        super.im[row * V + v] = t.im[x * V + v];
                     }
-                    tile_passes(re, im, q2,
-                                group_twiddles<Inverse>{p + q1, group + (reverse_bits(x, q1) << p)});
-                    for (int y = 0; y < (1 << q2); ++y) {
-                        const int at = base + ((x << q2) | y) * span + j0;
-                        for (int v = 0; v < V; ++v) {
-                            store_vec(dst.re + at + L * v, re[y * V + v]);
-                            store_vec(dst.im + at + L * v, im[y * V + v]);
-                        }
+                }
+            }
+            for (int x = 0; x < (1 << q1); ++x) {
+                Vt* const re = super.re + (x << q2) * V;
+                Vt* const im = super.im + (x << q2) * V;
+                // The lines the next tile stores into are fetched while
+                // this one has its passes: a store to a line in no cache
+                // waits for it.
+                if (x + 1 < (1 << q1)) {
+                    fetch_store_rows(dst, base + j0, span, x + 1, q2);
+                }
+                tile_passes(re, im, q2,
+                            group_twiddles<Inverse>{p + q1, group + (reverse_bits(x, q1) << p)});
+                for (int y = 0; y < (1 << q2); ++y) {
+                    const int at = base + ((x << q2) | y) * span + j0;
+                    for (int v = 0; v < V; ++v) {
+                        store_vec(dst.re + at + L * v, re[y * V + v]);
+                        store_vec(dst.im + at + L * v, im[y * V + v]);
                     }
                 }
             }
@@ -178,9 +177,8 @@ template <bool Inverse, class Vt, class Load, class Store>
     const int tiles = (1 << p) / tile_columns;
     super_tile<Vt>& super = super_tile_of<Vt>();
     tile<Vt> t;
-    claimed_tiles own(share, tiles);
-    for (int number; own.next(number);) {
-        const int first = number * tile_columns;
+    for (int first = share.begin(tiles) * tile_columns; first < share.end(tiles) * tile_columns;
+         first += tile_columns) {
         read_lane_rows(p, q, first, load, super.re, super.im);
         super_round_a(q1, q2, lane_twiddles<Inverse>{p, first}, super.re, super.im, t);
         auto round_b_twiddles = [&](int x) {

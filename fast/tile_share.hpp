@@ -1,12 +1,11 @@
 // A long transform's tiles shared among the parts of a split (threads/
-// pool.hpp): each sweep hands its tiles (or super tiles) out among the
-// parts as they go (item_claims), and the parts meet between sweeps,
-// since a sweep reads what the one before it wrote anywhere in the array.
-// A tile's results do not depend on which thread works it, so a
-// product's outputs are the same bit for bit for any number of parts. The
-// end of a product gathers the parts' rounding errors and range marks, so
-// that every part takes the same decision on the exact rounding and
-// returns the same result.
+// pool.hpp): each sweep hands part k an equal run of its tiles (or super
+// tiles), and the parts meet between sweeps, since a sweep reads what the
+// one before it wrote anywhere in the array. A tile's results do not
+// depend on which thread works it, so a product's outputs are the same
+// bit for bit for any number of parts. The end of a product gathers the
+// parts' rounding errors and range marks, so that every part takes the
+// same decision on the exact rounding and returns the same result.
 #pragma once
 
 #include "threads/pool.hpp"
@@ -17,9 +16,9 @@ struct tile_share {
     int part = 0;
     int parts = 1;
 
-    // This part's claims on a sweep's `units` tiles (or super tiles):
-    // its own equal run first, then what the others have not reached.
-    item_claims claims(int units) const { return item_claims(part, parts, units); }
+    // The first unit of this part, and the one past its last, of `units`.
+    int begin(int units) const { return share_start(part, parts, units); }
+    int end(int units) const { return share_start(part + 1, parts, units); }
 
     // Waits for the other parts: after a sweep, before the next reads.
     void meet() const
@@ -28,28 +27,6 @@ struct tile_share {
             parts_meet();
         }
     }
-};
-
-// The tiles of a sweep this part works, one at a time, as it claims them
-// (tile_share::claims).
-class claimed_tiles {
-public:
-    claimed_tiles(const tile_share& share, int tiles) : claims_(share.claims(tiles)) {}
-
-    // The next tile's number; false when the sweep has none left.
-    bool next(int& tile)
-    {
-        if (at_ == end_ && !claims_.next(at_, end_)) {
-            return false;
-        }
-        tile = at_++;
-        return true;
-    }
-
-private:
-    item_claims claims_;
-    int at_ = 0;
-    int end_ = 0;
 };
 
 // A part's rounding of its outputs: its largest error and whether one of
