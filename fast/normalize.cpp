@@ -515,8 +515,12 @@ bool carry_into(const double* a, int high, int count, double radix, double& carr
     double least = from_top ? 0.0 : -carry_bound;
     double most = from_top ? 0.0 : carry_bound;
     for (int i = from_top ? top : high + lead_in; i > high; --i) {
+        // Once the two runs agree they stay together; until then each takes
+        // its own step (the least one may step onto the greatest one's
+        // carry before that takes its step: that settles nothing).
+        const bool apart = least != most;
         total_carry_step<mode>(a[i], least, c);
-        if (least != most) {
+        if (apart) {
             total_carry_step<mode>(a[i], most, c);
         } else {
             most = least;

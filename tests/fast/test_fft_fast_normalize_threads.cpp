@@ -7,7 +7,9 @@
 // and one thread takes the whole array), ties of the balanced form, counts
 // that cut the stretches unevenly, and one element outside the total
 // carry's domain in a single stretch (or in a[0]), which sends the whole
-// array to the reference.
+// array to the reference; and a lead-in where the run from the least carry
+// steps onto the carry the run from the greatest one held a step before,
+// which does not settle the carry.
 #include "bignum/long_number.hpp"
 #include "fast/dispatch.hpp"
 #include "fast/normalize.hpp"
@@ -30,6 +32,7 @@ enum class shape {
     carry_through_all,
     carry_across_a_boundary,
     borrow_across_a_boundary,
+    carry_after_a_borrow_run,
     balanced_ties,
     one_past_the_domain,
     first_past_the_domain,
@@ -67,6 +70,24 @@ Entries make(shape s, int count, double radix, std::mt19937_64& rng)
             a[static_cast<std::size_t>(i)] = borrow ? 0.0 : radix - 1.0;
         }
         a[static_cast<std::size_t>(middle + 3001)] = borrow ? -5.0 : radix + 5.0;
+        break;
+    }
+    case shape::carry_after_a_borrow_run: {
+        // Standard form: digits, then from the top zeros, one element R and
+        // digits R - 1 down across the stretch boundary at count / 2 (for
+        // two and four threads). Above that boundary the runs from the
+        // least and the greatest carry reach -1 and 0 in the zeros; at the
+        // element R the one from -1 gives 0, the one from 0 gives 1, and the
+        // true carry (0 through the zeros) is 1 down to the boundary.
+        std::uniform_int_distribution<long long> digit(0, static_cast<long long>(radix) - 1);
+        for (double& v : a) {
+            v = static_cast<double>(digit(rng));
+        }
+        const int middle = count / 2;
+        for (int i = middle - 3000; i <= middle + 3000; ++i) {
+            a[static_cast<std::size_t>(i)] = i < middle + 128 ? radix - 1.0 : 0.0;
+        }
+        a[static_cast<std::size_t>(middle + 128)] = radix;
         break;
     }
     case shape::one_past_the_domain:
@@ -112,6 +133,7 @@ TEST_F(NormalizeThreadsTest, StretchesGiveTheReferenceDigits)
         {shape::carry_through_all, 100000.0, false, (1 << 17) + 3},
         {shape::carry_across_a_boundary, 100000.0, false, 1 << 17},
         {shape::borrow_across_a_boundary, 100000.0, false, 1 << 17},
+        {shape::carry_after_a_borrow_run, 100000.0, false, 1 << 17},
         {shape::balanced_ties, 100000.0, true, (1 << 18) + 7},
         {shape::balanced_ties, 3.0, true, 1 << 16},
         {shape::one_past_the_domain, 100000.0, true, 1 << 17},
