@@ -2,8 +2,11 @@
 
 #include "threads/pool.hpp"
 
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 double element_radix = 100000.0;
@@ -19,6 +22,109 @@ double work_u[work_u_doubles];
 double fft_work[fft_work_doubles];
 double next_odd;
 std::FILE* report_file;
+
+namespace {
+
+// Zero runs are looked for a block of elements at a time.
+constexpr int zero_block = 2048;
+
+// Whether e[0 .. len - 1] are all zeros of either sign: with the sign bit
+// shifted out, only +0 and -0 leave no bit set.
+bool all_zeros(const double* e, int len)
+{
+    std::uint64_t bits = 0;
+    for (int i = 0; i < len; ++i) {
+        bits |= std::bit_cast<std::uint64_t>(e[i]) << 1;
+    }
+    return bits == 0;
+}
+
+// The number of zero elements at the start of e[0 .. count - 1]. The
+// threads take the blocks in turn (part k blocks k, k + parts, ...), so
+// that they all work within the run of zeros, however long it is, and
+// stop at the first block that holds a nonzero element or lies past one
+// found; the zeros within that block are then counted here.
+int leading_zero_count(const double* e, int count)
+{
+    const int blocks = (count + zero_block - 1) / zero_block;
+    std::atomic<int> first_nonzero = blocks;
+    const auto scan = [&](int part, int parts) {
+        for (int b = part; b < blocks; b += parts) {
+            int found = first_nonzero.load(std::memory_order_relaxed);
+            if (b > found) {
+                return;
+            }
+            const int start = b * zero_block;
+            if (!all_zeros(e + start, min_int(zero_block, count - start))) {
+                while (b < found && !first_nonzero.compare_exchange_weak(found, b, std::memory_order_relaxed)) {
+                }
+                return;
+            }
+        }
+    };
+    if (count < pass_split_from) {
+        scan(0, 1);
+    } else {
+        run_split(scan);
+    }
+    int s = min_int(first_nonzero.load(std::memory_order_relaxed) * zero_block, count);
+    while (s < count && e[s] == 0.0) {
+        ++s;
+    }
+    return s;
+}
+
+// Above this shift an overlapping copy toward lower addresses is shared
+// among the threads in rounds, if there are few enough of them.
+constexpr int carried_most = 512;
+constexpr int most_rounds = 16;
+
+// dst[i] = src[i] for i = 0 .. count - 1 where dst = src - shift lies
+// below src and the two overlap (0 < shift < count).
+void move_down(const double* src, double* dst, int count)
+{
+    const auto move = [](const double* from, double* to, int n) {
+        std::memmove(to, from, sizeof(double) * static_cast<std::size_t>(n));
+    };
+    const int shift = static_cast<int>(src - dst);
+    if (count < pass_split_from || (shift > carried_most && (count + shift - 1) / shift > most_rounds)) {
+        move(src, dst, count);
+        return;
+    }
+    if (shift <= carried_most) {
+        // Every part moves its own share of dst. The last `shift` of its
+        // sources lie in the next share, which the next part overwrites:
+        // each part carries them aside before the parts meet, and no part
+        // writes before then. A share is longer than carried_most.
+        run_split([&](int part, int parts) {
+            const int first = share_start(part, parts, count);
+            const int last = share_start(part + 1, parts, count);
+            double carried[carried_most];
+            std::memcpy(carried, src + last - shift, sizeof(double) * static_cast<std::size_t>(shift));
+            if (parts > 1) {
+                parts_meet();
+            }
+            move(src + first, dst + first, last - first - shift);
+            std::memcpy(dst + last - shift, carried, sizeof(double) * static_cast<std::size_t>(shift));
+        });
+        return;
+    }
+    // Rounds of `shift` elements, in order: a round reads what the next one
+    // writes, and the parts share each round.
+    run_split([&](int part, int parts) {
+        for (int start = 0; start < count; start += shift) {
+            const int length = min_int(shift, count - start);
+            const int first = start + share_start(part, parts, length);
+            const int last = start + share_start(part + 1, parts, length);
+            std::memcpy(dst + first, src + first, sizeof(double) * static_cast<std::size_t>(last - first));
+            if (parts > 1) {
+                parts_meet();
+            }
+        }
+    });
+}
+
+}  // namespace
 
 void normalize_elements_reference(double* a, int count)
 {
@@ -66,10 +172,7 @@ void strip_leading_zeros(double* a, int count)
         return;
     }
     const double exponent = a[0];
-    int s = 0;
-    while (s < count && a[s + 1] == 0.0) {
-        ++s;
-    }
+    const int s = leading_zero_count(a + 1, count);
     if (s > 0) {
         copy_elements(a + 1 + s, a + 1, count - s);
         fill_elements(0, a + count - s + 1, s);
@@ -101,8 +204,11 @@ void copy_elements(const double* src, double* dst, int count)
         });
         return;
     }
-    if (dst <= src) {
-        std::memmove(dst, src, sizeof(double) * static_cast<std::size_t>(count));
+    if (dst < src) {
+        move_down(src, dst, count);
+        return;
+    }
+    if (dst == src) {
         return;
     }
     for (int i = 0; i < count; ++i) {

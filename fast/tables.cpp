@@ -1,6 +1,7 @@
 #include "fast/tables.hpp"
 
 #include "fast/fft_fast.hpp"
+#include "threads/pool.hpp"
 
 #include <atomic>
 #include <bit>
@@ -48,17 +49,20 @@ void build_long_weights(int n)
     const int half = longest_transform / 2;
     if (!half_weights_built) {
         const double u = 2.0 * std::atan(1.0) / half;
-        for (int j = 0; j < half; ++j) {
-            fill_entry(long_weight_re + 2 * j + 1, long_weight_im + 2 * j + 1, half - 1 - j, u);
-        }
+        for_shares(half, [&](int first, int last) {
+            for (int j = first; j < last; ++j) {
+                fill_entry(long_weight_re + 2 * j + 1, long_weight_im + 2 * j + 1, half - 1 - j, u);
+            }
+        });
         half_weights_built = true;
     }
     if (n == longest_transform && !full_weights_built) {
         const double u = 2.0 * std::atan(1.0) / longest_transform;
-        for (int h = 0; h < half; ++h) {
-            fill_entry(long_weight_re + 2 * h, long_weight_im + 2 * h,
-                       longest_transform - 1 - 2 * h, u);
-        }
+        for_shares(half, [&](int first, int last) {
+            for (int h = first; h < last; ++h) {
+                fill_entry(long_weight_re + 2 * h, long_weight_im + 2 * h, longest_transform - 1 - 2 * h, u);
+            }
+        });
         full_weights_built = true;
     }
 }
@@ -71,9 +75,11 @@ void build_twiddles(int b)
         return;
     }
     const double s = 4.0 * std::atan(1.0) / b;
-    for (int i = 0; i < b; ++i) {
-        fill_entry(twiddle_re + b + i, twiddle_im + b + i, b - 1 - i, s);
-    }
+    for_shares(b, [&](int first, int last) {
+        for (int i = first; i < last; ++i) {
+            fill_entry(twiddle_re + b + i, twiddle_im + b + i, b - 1 - i, s);
+        }
+    });
     twiddles_built[level] = true;
 }
 

@@ -4,6 +4,7 @@
 #include "fast/fft_fast.hpp"
 #include "reference/fft_transform.hpp"
 #include "support/fft_fast_compare.hpp"
+#include "threads/pool.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,27 @@
 
 namespace {
 
+// The tables are built by three threads, each filling its share of the
+// entries, as in a run on three CPUs.
+class FastTables : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = thread_count();
+        set_thread_count(3);
+    }
+    void TearDown() override { set_thread_count(saved_); }
+
+private:
+    int saved_ = 1;
+};
+
 // Every weight of every length, as the fast product reads it from its
 // shared tables, is the double pair the reference's weighting loop forms:
 // (cos, sin) of (n - 1 - j) * (2 atan(1)/n), and for the inverse (cos, -sin)
 // of the same entry is what the reference gets from the negated step. The
 // step goes through a volatile so that the compiler cannot fold cos(-x).
-TEST(FastTables, WeightsOfEveryLengthEqualTheReferenceExpressions)
+TEST_F(FastTables, WeightsOfEveryLengthEqualTheReferenceExpressions)
 {
     int failures = 0;
     for (int n = 2; n <= fft_fast_max_length(); n *= 2) {
@@ -47,7 +63,7 @@ TEST(FastTables, WeightsOfEveryLengthEqualTheReferenceExpressions)
 // transform reads entry a*(i + 1) - 1 of the reference's table (built by the
 // reference's own make_twiddles), which must equal the fast product's entry
 // i of its table of b groups, forward and (with the sine negated) inverse.
-TEST(FastTables, TwiddlesOfEveryPassEqualTheReferenceTables)
+TEST_F(FastTables, TwiddlesOfEveryPassEqualTheReferenceTables)
 {
     std::vector<double> forward(fft_fast_max_length());
     std::vector<double> inverse(fft_fast_max_length());
