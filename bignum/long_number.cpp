@@ -83,12 +83,12 @@ constexpr int most_rounds = 16;
 // below src and the two overlap (0 < shift < count).
 void move_down(const double* src, double* dst, int count)
 {
-    const auto move = [](const double* from, double* to, int n) {
+    const auto memmove_elements = [](const double* from, double* to, int n) {
         std::memmove(to, from, sizeof(double) * static_cast<std::size_t>(n));
     };
     const int shift = static_cast<int>(src - dst);
     if (count < pass_split_from || (shift > carried_most && (count + shift - 1) / shift > most_rounds)) {
-        move(src, dst, count);
+        memmove_elements(src, dst, count);
         return;
     }
     if (shift <= carried_most) {
@@ -104,7 +104,7 @@ void move_down(const double* src, double* dst, int count)
             if (parts > 1) {
                 parts_meet();
             }
-            move(src + first, dst + first, last - first - shift);
+            memmove_elements(src + first, dst + first, last - first - shift);
             std::memcpy(dst + last - shift, carried, sizeof(double) * static_cast<std::size_t>(shift));
         });
         return;
