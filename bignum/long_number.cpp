@@ -25,6 +25,13 @@ std::FILE* report_file;
 
 namespace {
 
+// to[i] = from[i] for i = 0 .. n - 1 on this thread alone; the two may
+// overlap.
+void copy_run(const double* from, double* to, int n)
+{
+    std::memmove(to, from, sizeof(double) * static_cast<std::size_t>(n));
+}
+
 // Zero runs are looked for a block of elements at a time.
 constexpr int zero_block = 2048;
 
@@ -83,12 +90,9 @@ constexpr int most_rounds = 16;
 // below src and the two overlap (0 < shift < count).
 void move_down(const double* src, double* dst, int count)
 {
-    const auto memmove_elements = [](const double* from, double* to, int n) {
-        std::memmove(to, from, sizeof(double) * static_cast<std::size_t>(n));
-    };
     const int shift = static_cast<int>(src - dst);
     if (count < pass_split_from || (shift > carried_most && (count + shift - 1) / shift > most_rounds)) {
-        memmove_elements(src, dst, count);
+        copy_run(src, dst, count);
         return;
     }
     if (shift <= carried_most) {
@@ -100,12 +104,12 @@ void move_down(const double* src, double* dst, int count)
             const int first = share_start(part, parts, count);
             const int last = share_start(part + 1, parts, count);
             double carried[carried_most];
-            std::memcpy(carried, src + last - shift, sizeof(double) * static_cast<std::size_t>(shift));
+            copy_run(src + last - shift, carried, shift);
             if (parts > 1) {
                 parts_meet();
             }
-            memmove_elements(src + first, dst + first, last - first - shift);
-            std::memcpy(dst + last - shift, carried, sizeof(double) * static_cast<std::size_t>(shift));
+            copy_run(src + first, dst + first, last - first - shift);
+            copy_run(carried, dst + last - shift, shift);
         });
         return;
     }
@@ -116,7 +120,7 @@ void move_down(const double* src, double* dst, int count)
             const int length = min_int(shift, count - start);
             const int first = start + share_start(part, parts, length);
             const int last = start + share_start(part + 1, parts, length);
-            std::memcpy(dst + first, src + first, sizeof(double) * static_cast<std::size_t>(last - first));
+            copy_run(src + first, dst + first, last - first);
             if (parts > 1) {
                 parts_meet();
             }
@@ -200,7 +204,7 @@ void copy_elements(const double* src, double* dst, int count)
     if (dst + count <= src || dst >= src + count) {
         // Disjoint: any share may go first.
         for_shares(count, [&](int first, int last) {
-            std::memcpy(dst + first, src + first, sizeof(double) * static_cast<std::size_t>(last - first));
+            copy_run(src + first, dst + first, last - first);
         });
         return;
     }
