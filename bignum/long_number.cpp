@@ -69,7 +69,7 @@ int leading_zero_count(const double* e, int count)
             }
         }
     };
-    if (count < pass_split_from) {
+    if (count < split_from) {
         scan(0, 1);
     } else {
         run_split(scan);
@@ -85,13 +85,14 @@ int leading_zero_count(const double* e, int count)
 // among the threads in rounds, if there are few enough of them.
 constexpr int carried_most = 512;
 constexpr int most_rounds = 16;
+static_assert(split_from / max_threads > carried_most, "a part's share is longer than the sources it carries");
 
 // dst[i] = src[i] for i = 0 .. count - 1 where dst = src - shift lies
 // below src and the two overlap (0 < shift < count).
 void move_down(const double* src, double* dst, int count)
 {
     const int shift = static_cast<int>(src - dst);
-    if (count < pass_split_from || (shift > carried_most && (count + shift - 1) / shift > most_rounds)) {
+    if (count < split_from || (shift > carried_most && (count + shift - 1) / shift > most_rounds)) {
         copy_run(src, dst, count);
         return;
     }

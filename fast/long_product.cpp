@@ -18,12 +18,8 @@ using fast::operand;
 using fast::rounded_product;
 using fast::tile_share;
 
-// From this length on a product's transforms are shared among the threads
-// by tiles; below it the meetings between sweeps cost more than they save.
-constexpr int split_from = 1 << 15;
-
-// kernel(share) on every part of a split from split_from on, else once
-// here with the whole of the tiles.
+// kernel(share) on every part of a split from split_from (threads/pool.hpp)
+// on, else once here with the whole of the tiles.
 template <class Kernel>
 void on_tiles(int n, const Kernel& kernel)
 {

@@ -480,9 +480,6 @@ using range_path = double (*)(const double*, int, int, double*, double, const ra
 // is normalized by one thread. Every part reads its lead-in before any
 // part writes, so the digits are those of one thread.
 
-// From this many elements on, where the threads are free.
-constexpr int split_normalize_from = 1 << 16;
-
 // The elements above a stretch that settle its carry in.
 constexpr int lead_in = 256;
 
@@ -595,7 +592,7 @@ void normalize_in_parts(double* a, int count, const radix_facts& f, range_path p
 // free.
 bool in_parts(int count)
 {
-    return count - 1 >= split_normalize_from && !inside_split() && thread_count() > 1;
+    return count - 1 >= split_from && !inside_split() && thread_count() > 1;
 }
 
 // normalize_elements_reference's result, the checks with vectors of type

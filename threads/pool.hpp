@@ -59,17 +59,20 @@ constexpr int share_start(int part, int parts, int items)
     return static_cast<int>(static_cast<long long>(items) * part / parts);
 }
 
-// Element passes over long arrays (copies, fills, sums element by element)
-// are shared among the threads from this many elements on.
-inline constexpr int pass_split_from = 1 << 16;
+// Work is shared among the threads from this many items on: the elements
+// of a pass over an array (copies, fills, sums element by element, the
+// search for leading zeros) or of a normalization, and the length of a
+// product's operands. Shorter work runs on the calling thread alone, where
+// a split's start and meetings would cost more than they save.
+inline constexpr int split_from = 1 << 14;
 
 // f(first, last) for items first .. last - 1: over every part's share of
-// items 0 .. count - 1 at once from pass_split_from items on, else once
+// items 0 .. count - 1 at once from split_from items on, else once
 // over all of them here. f must not depend on the order of the items.
 template <class F>
 void for_shares(int count, const F& f)
 {
-    if (count < pass_split_from) {
+    if (count < split_from) {
         f(0, count);
         return;
     }

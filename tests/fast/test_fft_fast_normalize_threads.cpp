@@ -16,6 +16,7 @@
 #include "support/digit_globals.hpp"
 #include "support/exact_doubles.hpp"
 #include "support/thread_counts.hpp"
+#include "threads/pool.hpp"
 
 #include <gtest/gtest.h>
 
@@ -127,9 +128,9 @@ TEST_F(NormalizeThreadsTest, StretchesGiveTheReferenceDigits)
     };
     const norm_case cases[] = {
         {shape::coefficients, 456976.0, true, 1 << 20},
-        {shape::coefficients, 19683.0, false, (1 << 16) + 1},
+        {shape::coefficients, 19683.0, false, split_from + 1},
         {shape::coefficients, 3.0, false, (1 << 17) + 5},
-        {shape::coefficients, 3.0, true, (1 << 16) + 2},
+        {shape::coefficients, 3.0, true, split_from + 2},
         {shape::carry_through_all, 100000.0, false, (1 << 17) + 3},
         {shape::carry_across_a_boundary, 100000.0, false, 1 << 17},
         {shape::borrow_across_a_boundary, 100000.0, false, 1 << 17},

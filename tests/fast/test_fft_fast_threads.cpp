@@ -12,6 +12,7 @@
 #include "support/exact_doubles.hpp"
 #include "support/fft_fast_compare.hpp"
 #include "support/thread_counts.hpp"
+#include "threads/pool.hpp"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ void expect_product(const reference_product& want, const std::vector<double>& go
 }
 
 // Lengths below the split, at its start, past it, and with super tiles.
-constexpr int split_lengths[] = {1 << 14, 1 << 15, 1 << 16, 1 << 18};
+constexpr int split_lengths[] = {split_from / 2, split_from, 1 << 16, 1 << 18};
 
 TEST_F(SplitProductTest, ProductsMatchTheReferenceForEveryThreadCount)
 {
