@@ -28,8 +28,10 @@ static_assert(blocked_from == 1 << 11 && max_block_passes == 6 && tile_columns =
 
 // From 2^super_from on, the sweeps of a long transform run on super tiles
 // of up to max_super_rows rows: 2^(half the passes of the longest length,
-// rounded up).
-inline constexpr int super_from = 18;
+// rounded up). Only the longest length takes them: at 2^18 three sweeps of
+// tiles take four fifths of the time of two of super tiles on one thread
+// of the Intel Xeon this is measured on, and on two.
+inline constexpr int super_from = 19;
 inline constexpr int max_super_rows = 1 << ((longest_transform_passes + 1) / 2);
 
 // Round A's share of a super tile's q passes: as many as a tile holds, but
