@@ -1,13 +1,12 @@
 // The middle of a long product in one sweep over the data: the last passes
 // of the second operand's forward transform, the pointwise product with the
 // first operand's transform, and the first passes of the inverse transform,
-// while the tile (or super tile) stays in the cache.
+// while the tile stays in the cache.
 #pragma once
 
 #include "fast/butterfly.hpp"
 #include "fast/readers.hpp"
 #include "fast/simd_lanes.hpp"
-#include "fast/super_tiles.hpp"
 #include "fast/sweep_plan.hpp"
 #include "fast/sweeps.hpp"
 #include "fast/tiles.hpp"
@@ -119,79 +118,6 @@ template <class Vt, class Load>
             for (int v = 0; v < V; ++v) {
                 store_vec(dst.re + at + L * v, t.re[r * V + v]);
                 store_vec(dst.im + at + L * v, t.im[r * V + v]);
-            }
-        }
-    }
-}
-
-// The same with super tiles (q above max_block_passes): the forward's
-// lane super tile (as sweep_lanes_super), its rows multiplied and
-// exchanged in pairs as round B finishes them, and in the same super tile
-// the inverse's group super tile at p = 0 (as sweep_groups_super). dst
-// may be x itself, as in sweep_fused.
-template <class Vt, class Load>
-[[gnu::always_inline]] inline void sweep_fused_super(int m, int q, const Load& load,
-                                                     const pointwise_factor& x, split dst,
-                                                     tile_share share)
-{
-    constexpr int V = tile_vectors<Vt>;
-    constexpr int L = lanes_of<Vt>;
-    const int p = m - q;
-    const int q1 = round_a_passes(q);
-    const int q2 = q - q1;
-    const int span = 1 << p;
-    const int tiles = span / tile_columns;
-    super_tile<Vt>& super = super_tile_of<Vt>();
-    tile<Vt> t;
-    for (int first = share.begin(tiles) * tile_columns; first < share.end(tiles) * tile_columns;
-         first += tile_columns) {
-        read_lane_rows(p, q, first, load, super.re, super.im);
-        super_round_a(q1, q2, lane_twiddles<false>{p, first}, super.re, super.im, t);
-        for (int a = 0; a < (1 << q1); ++a) {
-            // Each tile of round B has twiddles of its own, and the rows of
-            // x it meets lie scattered: both are fetched one tile ahead.
-            if (a + 1 < (1 << q1)) {
-                lane_twiddles<false>{p + q1, first + (reverse_bits(a + 1, q1) << p)}.prefetch(q2);
-                for (int y = 0; y < (1 << q2); ++y) {
-                    const int r = ((a + 1) << q2) | y;
-                    for (int c = 0; c < tile_columns; c += 8) {
-                        x.prefetch(r * span + first + c);
-                        x.prefetch(reverse_bits(r, q) * span + first + c);
-                    }
-                }
-            }
-            tile_passes(super.re + (a << q2) * V, super.im + (a << q2) * V, q2,
-                        lane_twiddles<false>{p + q1, first + (reverse_bits(a, q1) << p)});
-            // Each pair of rows r, reverse(r) is multiplied and exchanged
-            // once both have had their passes: when the later of their
-            // tiles is done.
-            for (int y = 0; y < (1 << q2); ++y) {
-                const int r = (a << q2) | y;
-                const int reverse = reverse_bits(r, q);
-                if ((reverse >> q2) < a || (reverse >> q2 == a && reverse >= r)) {
-                    multiply_and_exchange(super.re, super.im, r, reverse, r * span + first,
-                                          reverse * span + first, x);
-                }
-            }
-        }
-        super_round_a(q1, q2, group_twiddles<true>{0, 0}, super.re, super.im, t);
-        for (int a = 0; a < (1 << q1); ++a) {
-            Vt* const re = super.re + (a << q2) * V;
-            Vt* const im = super.im + (a << q2) * V;
-            tile_passes(re, im, q2, group_twiddles<true>{q1, reverse_bits(a, q1)});
-            // Where dst is not the factor's own buffer (a squaring, or a
-            // factor kept in its slot) its lines are in no cache: the next
-            // tile's rows are fetched one tile ahead, as the lane sweeps
-            // fetch their outputs.
-            if (!x.reads(dst) && a + 1 < (1 << q1)) {
-                fetch_store_rows(dst, first, span, a + 1, q2);
-            }
-            for (int y = 0; y < (1 << q2); ++y) {
-                const int at = ((a << q2) | y) * span + first;
-                for (int v = 0; v < V; ++v) {
-                    store_vec(dst.re + at + L * v, re[y * V + v]);
-                    store_vec(dst.im + at + L * v, im[y * V + v]);
-                }
             }
         }
     }

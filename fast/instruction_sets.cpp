@@ -9,14 +9,9 @@
 #include "fast/fused_sweep.hpp"
 #include "fast/long_transform.hpp"
 #include "fast/product_body.hpp"
-#include "fast/super_tiles.hpp"
 #include "fast/sweeps.hpp"
 
 namespace fast {
-
-// The super tile, shared by the four- and the eight-lane code: 512 KB, one
-// per thread.
-thread_local shared_super_tile super_storage;
 
 namespace {
 
@@ -37,13 +32,13 @@ struct sweeps_avx512 {
     [[gnu::target("avx2,avx512f,avx512vl,avx512dq"), gnu::noinline]] static void group(
         int m, int p, int q, const Load load, split dst, tile_share share)
     {
-        group_sweep<Inverse, Vt>(m, p, q, load, dst, share);
+        sweep_groups<Inverse, Vt>(m, p, q, load, dst, share);
     }
     template <bool Inverse, class Load, class Store>
     [[gnu::target("avx2,avx512f,avx512vl,avx512dq"), gnu::noinline]] static Store lanes(
         int m, int q, const Load load, const Store store, tile_share share)
     {
-        lane_sweep<Inverse, Vt>(m, q, load, store, share);
+        sweep_lanes<Inverse, Vt>(m, q, load, store, share);
         return store;
     }
     template <class Load>
@@ -51,12 +46,6 @@ struct sweeps_avx512 {
         int m, int q, const Load load, const pointwise_factor x, split dst, tile_share share)
     {
         sweep_fused<Vt>(m, q, load, x, dst, share);
-    }
-    template <class Load>
-    [[gnu::target("avx2,avx512f,avx512vl,avx512dq"), gnu::noinline]] static void fused_super(
-        int m, int q, const Load load, const pointwise_factor x, split dst, tile_share share)
-    {
-        sweep_fused_super<Vt>(m, q, load, x, dst, share);
     }
 };
 
@@ -66,13 +55,13 @@ struct sweeps_avx2 {
     [[gnu::target("avx2"), gnu::noinline]] static void group(int m, int p, int q, const Load load,
                                                              split dst, tile_share share)
     {
-        group_sweep<Inverse, Vt>(m, p, q, load, dst, share);
+        sweep_groups<Inverse, Vt>(m, p, q, load, dst, share);
     }
     template <bool Inverse, class Load, class Store>
     [[gnu::target("avx2"), gnu::noinline]] static Store lanes(int m, int q, const Load load,
                                                              const Store store, tile_share share)
     {
-        lane_sweep<Inverse, Vt>(m, q, load, store, share);
+        sweep_lanes<Inverse, Vt>(m, q, load, store, share);
         return store;
     }
     template <class Load>
@@ -82,13 +71,6 @@ struct sweeps_avx2 {
     {
         sweep_fused<Vt>(m, q, load, x, dst, share);
     }
-    template <class Load>
-    [[gnu::target("avx2"), gnu::noinline]] static void fused_super(int m, int q, const Load load,
-                                                                   const pointwise_factor x, split dst,
-                                                                   tile_share share)
-    {
-        sweep_fused_super<Vt>(m, q, load, x, dst, share);
-    }
 };
 
 struct sweeps_portable {
@@ -97,13 +79,13 @@ struct sweeps_portable {
     [[gnu::noinline]] static void group(int m, int p, int q, const Load load, split dst,
                                         tile_share share)
     {
-        group_sweep<Inverse, Vt>(m, p, q, load, dst, share);
+        sweep_groups<Inverse, Vt>(m, p, q, load, dst, share);
     }
     template <bool Inverse, class Load, class Store>
     [[gnu::noinline]] static Store lanes(int m, int q, const Load load, const Store store,
                                          tile_share share)
     {
-        lane_sweep<Inverse, Vt>(m, q, load, store, share);
+        sweep_lanes<Inverse, Vt>(m, q, load, store, share);
         return store;
     }
     template <class Load>
@@ -111,12 +93,6 @@ struct sweeps_portable {
                                         split dst, tile_share share)
     {
         sweep_fused<Vt>(m, q, load, x, dst, share);
-    }
-    template <class Load>
-    [[gnu::noinline]] static void fused_super(int m, int q, const Load load, const pointwise_factor x,
-                                              split dst, tile_share share)
-    {
-        sweep_fused_super<Vt>(m, q, load, x, dst, share);
     }
 };
 

@@ -8,35 +8,12 @@
 #include "fast/readers.hpp"
 #include "fast/rounding.hpp"
 #include "fast/simd_lanes.hpp"
-#include "fast/super_tiles.hpp"
 #include "fast/sweep_plan.hpp"
 #include "fast/sweeps.hpp"
 
 #include <bit>
 
 namespace fast {
-
-template <bool Inverse, class Vt, class Load>
-[[gnu::always_inline]] inline void group_sweep(int m, int p, int q, const Load& load, split dst,
-                                               tile_share share)
-{
-    if (q <= max_block_passes) {
-        sweep_groups<Inverse, Vt>(m, p, q, load, dst, share);
-    } else {
-        sweep_groups_super<Inverse, Vt>(m, p, q, load, dst, share);
-    }
-}
-
-template <bool Inverse, class Vt, class Load, class Store>
-[[gnu::always_inline]] inline void lane_sweep(int m, int q, const Load& load, const Store& store,
-                                              tile_share share)
-{
-    if (q <= max_block_passes) {
-        sweep_lanes<Inverse, Vt>(m, q, load, store, share);
-    } else {
-        sweep_lanes_super<Inverse, Vt>(m, q, load, store, share);
-    }
-}
 
 // The middle sweeps of a long transform, in place in scratch. In a split,
 // each sweep of every part's share runs once the sweep before it has run

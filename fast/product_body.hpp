@@ -10,7 +10,6 @@
 #include "fast/readers.hpp"
 #include "fast/rounding.hpp"
 #include "fast/short_transform.hpp"
-#include "fast/super_tiles.hpp"
 #include "fast/sweep_plan.hpp"
 #include "fast/tables.hpp"
 #include "fast/work_layout.hpp"
@@ -62,11 +61,7 @@ template <class Sweeps, class Weights>
         }
     }
     forward_long_start<Sweeps>(m, plan, fresh.elements, weights, scratch, share);
-    if (q <= max_block_passes) {
-        Sweeps::fused(m, q, last, factor, own, share);
-    } else {
-        Sweeps::fused_super(m, q, last, factor, own, share);
-    }
+    Sweeps::fused(m, q, last, factor, own, share);
     share.meet();
     return inverse_long_end<Sweeps>(n, inverse_plan, own, weights, out, share);
 }

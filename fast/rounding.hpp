@@ -122,9 +122,9 @@ struct store_rounded {
     // into the second-level cache only: a tile's rows lie a power of two
     // apart, on the same sets of the first-level cache, which has too few
     // ways for them. A store to a line not in the caches waits for the
-    // line; the lane super tiles' rows are scattered over the whole output,
-    // and fetching their lines a tile ahead takes about a sixth off the
-    // end of a 2^19 product's inverse transform on an Intel Xeon.
+    // line; the lane tiles' rows are scattered over the whole output, and
+    // fetching their lines a tile ahead took about a sixth off the end of
+    // a 2^19 product's inverse transform on an Intel Xeon.
     [[gnu::always_inline]] void prefetch(int p) const
     {
         weights.prefetch(p);

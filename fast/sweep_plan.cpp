@@ -1,20 +1,32 @@
 #include "fast/sweep_plan.hpp"
 
+#include <algorithm>
+
 namespace fast {
+
+namespace {
+
+// passes[first .. first + count - 1] = total passes shared as evenly as
+// they go, the longer sweeps last.
+void share_passes(sweep_plan& plan, int first, int count, int total)
+{
+    for (int s = 0; s < count; ++s) {
+        plan.passes[first + s] = total / count + (count - 1 - s < total % count ? 1 : 0);
+    }
+}
+
+int fewest_sweeps(int passes)
+{
+    return (passes + max_block_passes - 1) / max_block_passes;
+}
+
+}  // namespace
 
 sweep_plan plan_sweeps(int m)
 {
     sweep_plan plan{};
-    if (m >= super_from) {
-        plan.count = 2;
-        plan.passes[0] = (m + 1) / 2;
-        plan.passes[1] = m - plan.passes[0];
-        return plan;
-    }
-    plan.count = (m + max_block_passes - 1) / max_block_passes;
-    for (int s = 0; s < plan.count; ++s) {
-        plan.passes[s] = m / plan.count + (plan.count - 1 - s < m % plan.count ? 1 : 0);
-    }
+    plan.count = fewest_sweeps(m);
+    share_passes(plan, 0, plan.count, m);
     return plan;
 }
 
@@ -24,15 +36,15 @@ sweep_plan plan_inverse_sweeps(int m)
     sweep_plan plan{};
     plan.passes[0] = forward.passes[forward.count - 1];
     const int rest = m - plan.passes[0];
-    if (m >= super_from || rest <= max_block_passes) {
-        plan.count = 2;
+    const int sweeps = fewest_sweeps(rest);
+    plan.count = 1 + sweeps;
+    if (sweeps == 1) {
         plan.passes[1] = rest;
         return plan;
     }
-    // rest is at most 2 * max_block_passes below super_from.
-    plan.count = 3;
-    plan.passes[2] = std::max(tile_column_bits, (rest + 1) / 2);
-    plan.passes[1] = rest - plan.passes[2];
+    const int last = std::max(tile_column_bits, (rest + sweeps - 1) / sweeps);
+    plan.passes[sweeps] = last;
+    share_passes(plan, 1, sweeps - 1, rest - last);
     return plan;
 }
 

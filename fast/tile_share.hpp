@@ -1,7 +1,7 @@
 // A long transform's tiles shared among the parts of a split (threads/
-// pool.hpp): each sweep hands part k an equal run of its tiles (or super
-// tiles), and the parts meet between sweeps, since a sweep reads what the
-// one before it wrote anywhere in the array. A tile's results do not
+// pool.hpp): each sweep hands part k an equal run of its tiles, and the
+// parts meet between sweeps, since a sweep reads what the one before it
+// wrote anywhere in the array. A tile's results do not
 // depend on which thread works it, so a product's outputs are the same
 // bit for bit for any number of parts. The end of a product gathers the
 // parts' rounding errors and range marks, so that every part takes the

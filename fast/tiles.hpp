@@ -214,7 +214,7 @@ template <class Twiddles, class Vt>
 }
 
 // The q passes of a block on one tile (q >= 2: every sweep has at least
-// two passes, and round B of a super tile at least three): three at a time
+// two passes): three at a time
 // while more than four are left or exactly three, then two at a time with
 // the butterflies of radix4 (butterfly.hpp).
 template <class Twiddles, class Vt>

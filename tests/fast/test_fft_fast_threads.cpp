@@ -1,6 +1,6 @@
 // Products whose transforms are shared among threads by tiles: with one to
 // four threads, on every instruction path the processor has, at the
-// lengths around the split's start and at the super tiles' lengths, bit for
+// lengths around the split's start and at lengths of three sweeps, bit for
 // bit the reference product; outputs past the quick rounding in one part's
 // tiles only, so that the parts must agree to round again; and kept
 // transforms made and read by split products.
@@ -72,7 +72,7 @@ void expect_product(const reference_product& want, const std::vector<double>& go
         << first_difference(got_part, want.out);
 }
 
-// Lengths below the split, at its start, past it, and with super tiles.
+// Lengths below the split, at its start, past it, and of three sweeps.
 constexpr int split_lengths[] = {split_from / 2, split_from, 1 << 16, 1 << 18};
 
 TEST_F(SplitProductTest, ProductsMatchTheReferenceForEveryThreadCount)

@@ -1,9 +1,10 @@
 // The cut of every long transform into sweeps keeps what the sweeps rely
 // on: the passes add up, every sweep has what its tiles need (at least two
-// passes, at most a tile's below the super tiles and a super tile's from
-// there on), every sweep but the last leaves tile_columns values of J, the
-// last has tile_columns groups, and the inverse's first sweep takes as many
-// passes as the forward's last (the fused sweep runs both on one tile).
+// passes, at most a tile's), every sweep but the last leaves tile_columns
+// values of J, the last has tile_columns groups, and the inverse's first
+// sweep takes as many passes as the forward's last (the fused sweep runs
+// both on one tile); and each transform sweeps over its data as few times
+// as the tiles allow.
 #include "fast/sweep_plan.hpp"
 #include "fast/tables.hpp"
 
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr int super_row_bits = std::countr_zero(static_cast<unsigned>(fast::max_super_rows));
-
 void check_plan(const fast::sweep_plan& plan, int m, int fewest_passes, const char* which)
 {
     SCOPED_TRACE(std::string(which) + ", m = " + std::to_string(m));
@@ -25,11 +24,7 @@ void check_plan(const fast::sweep_plan& plan, int m, int fewest_passes, const ch
     for (int s = 0; s < plan.count; ++s) {
         const int q = plan.passes[s];
         EXPECT_GE(q, fewest_passes) << "sweep " << s;
-        EXPECT_LE(q, m >= fast::super_from ? super_row_bits : fast::max_block_passes)
-            << "sweep " << s;
-        if (q > fast::max_block_passes) {
-            EXPECT_GE(q - fast::round_a_passes(q), 3) << "sweep " << s << ": round B";
-        }
+        EXPECT_LE(q, fast::max_block_passes) << "sweep " << s;
         total += q;
     }
     EXPECT_EQ(total, m);
@@ -47,10 +42,11 @@ TEST(SweepPlan, EveryLongLengthIsCutAsTheSweepsNeed)
         check_plan(forward, m, 4, "forward");
         check_plan(inverse, m, 2, "inverse");
         EXPECT_EQ(inverse.passes[0], forward.passes[forward.count - 1]) << "m = " << m;
-        if (m >= fast::super_from) {
-            EXPECT_EQ(forward.count, 2) << "m = " << m;
-            EXPECT_EQ(inverse.count, 2) << "m = " << m;
-        }
+        const auto fewest = [](int passes) {
+            return (passes + fast::max_block_passes - 1) / fast::max_block_passes;
+        };
+        EXPECT_EQ(forward.count, fewest(m)) << "m = " << m;
+        EXPECT_EQ(inverse.count, 1 + fewest(m - inverse.passes[0])) << "m = " << m;
     }
 }
 
