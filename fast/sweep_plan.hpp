@@ -6,8 +6,8 @@
 // first-level cache while up to six passes run on them (tiles.hpp), so
 // that a transform of 2^19 sweeps over its data four times instead of
 // nineteen. (Two sweeps of 512 KB tiles in the second-level cache, each
-// worked in two rounds of such tiles, took a sixth longer at 2^19 and a
-// fifth longer at 2^18 on an Intel Xeon, on one thread and on two.)
+// worked in two rounds of such tiles, took about 15 % longer at 2^19 and
+// 25 to 30 % longer at 2^18 on an Intel Xeon, on one thread and on two.)
 #pragma once
 
 #include "fast/tables.hpp"
