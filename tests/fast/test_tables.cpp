@@ -4,6 +4,7 @@
 #include "fast/fft_fast.hpp"
 #include "reference/fft_transform.hpp"
 #include "support/fft_fast_compare.hpp"
+#include "support/thread_counts.hpp"
 #include "threads/pool.hpp"
 
 #include <gtest/gtest.h>
@@ -15,17 +16,13 @@ namespace {
 
 // The tables are built by three threads, each filling its share of the
 // entries, as in a run on three CPUs.
-class FastTables : public testing::Test {
+class FastTables : public ThreadCountTest {
 protected:
     void SetUp() override
     {
-        saved_ = thread_count();
+        ThreadCountTest::SetUp();
         set_thread_count(3);
     }
-    void TearDown() override { set_thread_count(saved_); }
-
-private:
-    int saved_ = 1;
 };
 
 // Every weight of every length, as the fast product reads it from its
