@@ -31,7 +31,27 @@ private:
     work_area outer_;
 };
 
+// Runs of at least two units: the side-by-side merge interleaves the
+// products of two batches.
+constexpr int least_run_units = 2;
+
 }  // namespace
+
+pair_runs::pair_runs(int part, int parts, int units, int unit)
+    : claims_(part, parts, units, least_run_units), unit_(unit)
+{
+}
+
+bool pair_runs::next(int most, int& first_pair, int& count)
+{
+    if (at_ == end_ && !claims_.next(at_, end_)) {
+        return false;
+    }
+    count = end_ - at_ < most ? end_ - at_ : most;
+    first_pair = at_ * unit_;
+    at_ += count;
+    return true;
+}
 
 double merge_in_parts(int m, int pairs, int unit, int lanes, merge_pairs merge)
 {
@@ -39,14 +59,14 @@ double merge_in_parts(int m, int pairs, int unit, int lanes, merge_pairs merge)
     // Parts without pairs leave {0, 0}, which changes neither sum.
     part_result results[max_threads] = {};
     if (units < 2) {
-        results[0] = merge(m, 0, pairs, lanes, scratch_of_part(0, 1));
+        pair_runs all(0, 1, units, unit);
+        results[0] = merge(m, all, lanes, scratch_of_part(0, 1));
     } else {
         run_split([&](int part, int parts) {
             const part_scratch scratch = scratch_of_part(part, parts);
             const kept_area_scope scope(scratch);
-            const int first = share_start(part, parts, units) * unit;
-            const int last = share_start(part + 1, parts, units) * unit;
-            results[part] = first < last ? merge(m, first, last, lanes, scratch) : part_result{0.0, 0};
+            pair_runs runs(part, parts, units, unit);
+            results[part] = merge(m, runs, lanes, scratch);
         });
     }
     double error = 0.0;

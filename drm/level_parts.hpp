@@ -1,8 +1,11 @@
-// A tree level's pairs shared among the run's threads: each part merges a
-// run of whole units of consecutive pairs (single pairs, or the batches of
-// the side-by-side merge) in scratch of its own, and the level's error and
-// window-overflow lines are gathered in pair order afterwards.
+// A tree level's pairs shared among the run's threads: each part merges
+// runs of whole units of consecutive pairs (single pairs, or the batches of
+// the side-by-side merge), handed out as the parts go (item_claims), in
+// scratch of its own; the level's error and window-overflow lines are
+// gathered afterwards.
 #pragma once
+
+#include "threads/pool.hpp"
 
 // The scratch of one part: its share of fft_work (its products' work area,
 // where its kept transforms live) and of work_u.
@@ -20,14 +23,32 @@ struct part_result {
     int overflows;
 };
 
-// Merges pairs first .. last - 1 of a level in the given scratch.
-using merge_pairs = part_result (*)(int m, int first, int last, int lanes,
-                                    const part_scratch& scratch);
+// The pairs one part merges, in whole units, claimed as the part goes
+// (item_claims): runs of at least two units of its own equal share first,
+// then of what the other parts have not reached.
+class pair_runs {
+public:
+    pair_runs(int part, int parts, int units, int unit);
+
+    // The next round: at most `most` units of one run, the first of its
+    // pairs in first_pair and its units in count; false when the level has
+    // no pair left to claim.
+    bool next(int most, int& first_pair, int& count);
+
+private:
+    item_claims claims_;
+    int unit_;
+    int at_ = 0;   // the next unit of the current run
+    int end_ = 0;  // the end of the current run
+};
+
+// Merges the pairs a part claims of a level in the given scratch.
+using merge_pairs = part_result (*)(int m, pair_runs& runs, int lanes, const part_scratch& scratch);
 
 // Shares `pairs` pairs of width m among the threads in units of `unit`
 // consecutive pairs (pairs a multiple of unit), runs merge on each part's
-// pairs with its share of the scratch, then prints the overflow lines and
-// folds the errors part by part, in pair order. With one thread, or one
-// unit, the one part merges all the pairs in all of fft_work and work_u.
-// Returns the largest error.
+// runs with its share of the scratch, then prints a line for every pair
+// that overflowed its window and takes the largest error of all. With one
+// thread, or one unit, the one part merges all the pairs, in order, in all
+// of fft_work and work_u. Returns the largest error.
 double merge_in_parts(int m, int pairs, int unit, int lanes, merge_pairs merge);

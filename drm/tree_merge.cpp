@@ -8,10 +8,10 @@
 
 namespace {
 
-// Pairs first .. last - 1 left to right, one at a time, in the scratch of
-// their part (work_u's share takes the products, 4m + 1 doubles; the kept
-// transforms lie in the part's share of fft_work, its kept work area).
-part_result merge_one_by_one(int m, int first, int last, int /*lanes*/, const part_scratch& scratch)
+// The pairs the part claims, one at a time, in the scratch of the part
+// (work_u's share takes the products, 4m + 1 doubles; the kept transforms
+// lie in the part's share of fft_work, its kept work area).
+part_result merge_one_by_one(int m, pair_runs& runs, int /*lanes*/, const part_scratch& scratch)
 {
     // P = P_L * (X^(m/4) * Q_R) + P_R * Q_L and Q = Q_L * Q_R. Each merged
     // window lies over its two input windows, so P_L, P_R, Q_L and Q_R are
@@ -26,7 +26,7 @@ part_result merge_one_by_one(int m, int first, int last, int /*lanes*/, const pa
     double* const u = scratch.u;
     keep_transform(work_t + 1, m, power_slot);
     part_result result{0.0, 0};
-    for (int p = first; p < last; ++p) {
+    for (int p = 0, units = 0; runs.next(1, p, units);) {
         const int k = 1 + 2 * m * p;
         const int j = k + m;
         keep_transform(drm_den + j, m, right_den_slot);

@@ -60,11 +60,12 @@ level_buffers buffers_in(double* work, int m, int lanes)
 
 }  // namespace
 
-// Round by round, the batches of the round in pair order: in each half of
-// a round every batch makes its products, then one normalization takes
-// the products of all the batches. The pairs see the same products, sums
+// Round by round, as the part claims them (up to batches_at_once batches
+// of a run at a time), the batches of the round in pair order: in each
+// half of a round every batch makes its products, then one normalization
+// takes the products of all the batches. The pairs see the same products, sums
 // and copies as one at a time, so the windows and the errors are the same.
-part_result merge_side_by_side(int m, int first, int last, int lanes, const part_scratch& scratch)
+part_result merge_side_by_side(int m, pair_runs& runs, int lanes, const part_scratch& scratch)
 {
     level_buffers level = buffers_in(scratch.fft, m, lanes);
     fft_batch_forward(lanes, work_t + 1, 0, m, level.power, level.scratch);
@@ -72,8 +73,7 @@ part_result merge_side_by_side(int m, int first, int last, int lanes, const part
     const int batch_width = lanes * pair_width;
     double error = 0.0;
     int overflows = 0;
-    for (int p = first; p < last;) {
-        const int count = last - p >= batches_at_once * lanes ? batches_at_once : 1;
+    for (int p = 0, count = 0; runs.next(batches_at_once, p, count);) {
         const std::span<batch> batches(level.batches, static_cast<std::size_t>(count));
 
         // X^(m/4) * Q_R and Q = Q_L * Q_R. The denominators have been read
@@ -144,7 +144,6 @@ part_result merge_side_by_side(int m, int first, int last, int lanes, const part
         for (const batch& b : batches) {
             fft_batch_scatter(lanes, b.sum, 2 * m, drm_num + b.k, pair_width);
         }
-        p += count * lanes;
     }
 
     return {error, overflows};

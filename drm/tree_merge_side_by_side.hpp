@@ -4,16 +4,17 @@
 
 #include <cstdio>
 
+class pair_runs;
 struct part_result;
 struct part_scratch;
 
-// Pairs first .. last - 1 of a level of drm_merge_level(m, pairs) with
-// `lanes` pairs side by side, lanes = batch_lanes(m) > 0 and first and last
-// multiples of lanes: the same products, sums and copies pair by pair, so
+// The pairs a part claims of a level of drm_merge_level(m, pairs) (in
+// units of `lanes` pairs), with `lanes` pairs side by side, lanes =
+// batch_lanes(m) > 0: the same products, sums and copies pair by pair, so
 // the same windows and error bit for bit, and the count of pairs whose
 // window overflowed. Its buffers lie in the scratch's share of fft_work;
 // the power is left to the caller.
-part_result merge_side_by_side(int m, int first, int last, int lanes, const part_scratch& scratch);
+part_result merge_side_by_side(int m, pair_runs& runs, int lanes, const part_scratch& scratch);
 
 // The line a merge prints when X^(m/4) * Q_R does not fit its m elements.
 inline void print_window_overflow()

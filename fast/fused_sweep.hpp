@@ -96,8 +96,9 @@ template <class Vt, class Load>
     const int span = 1 << p;
     const int tiles = span / tile_columns;
     tile<Vt> t;
-    for (int first = share.begin(tiles) * tile_columns; first < share.end(tiles) * tile_columns;
-         first += tile_columns) {
+    claimed_tiles claimed(share, tiles);
+    for (int index; claimed.next(index);) {
+        const int first = index * tile_columns;
         read_lane_rows(p, q, first, load, t.re, t.im);
         tile_passes(t.re, t.im, q, lane_twiddles<false>{p, first});
         for (int r = 0; r < rows; ++r) {

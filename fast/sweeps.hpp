@@ -5,8 +5,6 @@
 // (readers.hpp, rounding.hpp), fetching the next tile's lines ahead.
 #pragma once
 
-#include <algorithm>
-
 #include "fast/readers.hpp"
 #include "fast/simd_lanes.hpp"
 #include "fast/sweep_plan.hpp"
@@ -21,8 +19,8 @@ using simd::transpose;
 // from load into dst at the same positions (a tile reads all its inputs
 // before it writes). While a tile is read, the rows of the next one are
 // fetched ahead: each row is a stream of its own, too many for the
-// processor to foresee. The part works its share of the tiles, in order
-// of block and columns.
+// processor to foresee. The part works the tiles it claims, each run in
+// order of block and columns.
 template <bool Inverse, class Vt, class Load>
 [[gnu::always_inline]] inline void sweep_groups(int m, int p, int q, const Load& load, split dst,
                                                 tile_share share)
@@ -33,36 +31,33 @@ template <bool Inverse, class Vt, class Load>
     const int rows = 1 << q;
     const int blocks = 1 << p;
     const int tiles_per_block = span / tile_columns;
-    const int own_first = share.begin(blocks * tiles_per_block);
-    const int own_end = share.end(blocks * tiles_per_block);
     tile<Vt> t;
-    for (int block = own_first / tiles_per_block; block * tiles_per_block < own_end; ++block) {
+    claimed_tiles claimed(share, blocks * tiles_per_block);
+    for (int index; claimed.next(index);) {
+        const int block = index / tiles_per_block;
+        const int j0 = index % tiles_per_block * tile_columns;
         const group_twiddles<Inverse> tw{p, reverse_bits(block, p)};
         const int base = block << (m - p);
-        const int tile_first = std::max(own_first - block * tiles_per_block, 0);
-        const int tile_end = std::min(own_end - block * tiles_per_block, tiles_per_block);
-        for (int j0 = tile_first * tile_columns; j0 < tile_end * tile_columns; j0 += tile_columns) {
-            const int ahead = base + j0 + tile_columns;  // the next tile's first row
-            const bool fetch = block + 1 < blocks || j0 + tile_columns < span;
-            for (int r = 0; r < rows; ++r) {
-                if (fetch) {
-                    const int row_ahead = j0 + tile_columns < span ? ahead + r * span
-                                                                   : base + (1 << (m - p)) + r * span;
-                    for (int c = 0; c < tile_columns; c += 8) {
-                        load.prefetch(row_ahead + c);
-                    }
-                }
-                for (int v = 0; v < V; ++v) {
-                    load.get(base + r * span + j0 + L * v, t.re[r * V + v], t.im[r * V + v]);
+        const int ahead = base + j0 + tile_columns;  // the next tile's first row
+        const bool fetch = block + 1 < blocks || j0 + tile_columns < span;
+        for (int r = 0; r < rows; ++r) {
+            if (fetch) {
+                const int row_ahead = j0 + tile_columns < span ? ahead + r * span
+                                                               : base + (1 << (m - p)) + r * span;
+                for (int c = 0; c < tile_columns; c += 8) {
+                    load.prefetch(row_ahead + c);
                 }
             }
-            tile_passes(t.re, t.im, q, tw);
-            for (int r = 0; r < rows; ++r) {
-                const int at = base + r * span + j0;
-                for (int v = 0; v < V; ++v) {
-                    store_vec(dst.re + at + L * v, t.re[r * V + v]);
-                    store_vec(dst.im + at + L * v, t.im[r * V + v]);
-                }
+            for (int v = 0; v < V; ++v) {
+                load.get(base + r * span + j0 + L * v, t.re[r * V + v], t.im[r * V + v]);
+            }
+        }
+        tile_passes(t.re, t.im, q, tw);
+        for (int r = 0; r < rows; ++r) {
+            const int at = base + r * span + j0;
+            for (int v = 0; v < V; ++v) {
+                store_vec(dst.re + at + L * v, t.re[r * V + v]);
+                store_vec(dst.im + at + L * v, t.im[r * V + v]);
             }
         }
     }
@@ -123,8 +118,9 @@ template <bool Inverse, class Vt, class Load, class Store>
     const int out_stride = 1 << p;
     const int tiles = (1 << p) / tile_columns;
     tile<Vt> t;
-    for (int first = share.begin(tiles) * tile_columns; first < share.end(tiles) * tile_columns;
-         first += tile_columns) {
+    claimed_tiles claimed(share, tiles);
+    for (int index; claimed.next(index);) {
+        const int first = index * tile_columns;
         read_lane_rows(p, q, first, load, t.re, t.im);
         tile_passes(t.re, t.im, q, lane_twiddles<Inverse>{p, first});
         // Each row fetches ahead what the same row of the next tile stores

@@ -1,8 +1,8 @@
 // A long transform's tiles shared among the parts of a split (threads/
-// pool.hpp): each sweep hands part k an equal run of its tiles, and the
-// parts meet between sweeps, since a sweep reads what the one before it
-// wrote anywhere in the array. A tile's results do not
-// depend on which thread works it, so a product's outputs are the same
+// pool.hpp): each sweep hands its tiles out among the parts as they go
+// (claimed_tiles), and the parts meet between sweeps, since a sweep reads
+// what the one before it wrote anywhere in the array. A tile's results do
+// not depend on which thread works it, so a product's outputs are the same
 // bit for bit for any number of parts. The end of a product gathers the
 // parts' rounding errors and range marks, so that every part takes the
 // same decision on the exact rounding and returns the same result.
@@ -16,10 +16,6 @@ struct tile_share {
     int part = 0;
     int parts = 1;
 
-    // The first unit of this part, and the one past its last, of `units`.
-    int begin(int units) const { return share_start(part, parts, units); }
-    int end(int units) const { return share_start(part + 1, parts, units); }
-
     // Waits for the other parts: after a sweep, before the next reads.
     void meet() const
     {
@@ -27,6 +23,30 @@ struct tile_share {
             parts_meet();
         }
     }
+};
+
+// The tiles 0 .. tiles - 1 of a sweep that one part works, one at a time:
+// runs of them claimed as the part goes (item_claims, threads/pool.hpp),
+// its own equal share first, then what the other parts have not reached.
+// With one part, all of them in order.
+class claimed_tiles {
+public:
+    claimed_tiles(const tile_share& share, int tiles) : claims_(share.part, share.parts, tiles) {}
+
+    // The next tile in index; false when the sweep has none left to claim.
+    bool next(int& index)
+    {
+        if (at_ == end_ && !claims_.next(at_, end_)) {
+            return false;
+        }
+        index = at_++;
+        return true;
+    }
+
+private:
+    item_claims claims_;
+    int at_ = 0;
+    int end_ = 0;
 };
 
 // A part's rounding of its outputs: its largest error and whether one of

@@ -25,6 +25,21 @@ int clamp_count(int count, int limit)
     return count < 1 ? 1 : (count > limit ? limit : count);
 }
 
+// How far each share of the round's items has been claimed (item_claims),
+// each counter on a cache line of its own; cleared by the last part to
+// arrive at a meeting, while all the others wait there.
+struct alignas(64) claim_counter {
+    std::atomic<int> claimed = 0;
+};
+claim_counter claims[max_threads];
+
+void clear_claims(int parts)
+{
+    for (int part = 0; part < parts; ++part) {
+        claims[part].claimed.store(0, std::memory_order_relaxed);
+    }
+}
+
 // Where the threads of a team wait for each other: the last to arrive
 // opens the next round. The others spin for a while before they sleep:
 // most waits (between the sweeps of a product, between the products of a
@@ -42,6 +57,7 @@ public:
         const unsigned round = round_.load(std::memory_order_acquire);
         if (arrived_.fetch_add(1, std::memory_order_acq_rel) == parts_ - 1) {
             arrived_.store(0, std::memory_order_relaxed);
+            clear_claims(parts_);
             round_.fetch_add(1, std::memory_order_release);
             round_.notify_all();
             return;
@@ -198,6 +214,48 @@ void run_parts(void (*task)(const void* context, int part, int parts), const voi
         running = std::make_unique<team>(thread_count());
     }
     running->run(task, context);
+}
+
+// A share is claimed in about this many runs: small enough that a part
+// slowed down leaves little of its own share for the others to wait on,
+// large enough that its claims cost nothing next to the items.
+constexpr int runs_per_share = 16;
+
+item_claims::item_claims(int part, int parts, int items, int least_run)
+    : part_(part), parts_(parts), items_(items), victim_(part)
+{
+    const int share = items / parts;
+    run_ = share / runs_per_share > least_run ? share / runs_per_share : least_run;
+}
+
+bool item_claims::next(int& first, int& last)
+{
+    if (parts_ == 1) {
+        if (victim_ != part_ || items_ <= 0) {
+            return false;
+        }
+        victim_ = part_ + 1;  // done
+        first = 0;
+        last = items_;
+        return true;
+    }
+    for (int tried = 0; tried < parts_; ++tried) {
+        const int share_first = share_start(victim_, parts_, items_);
+        const int share_end = share_start(victim_ + 1, parts_, items_);
+        // The counter may run past the share's end: every later claim on
+        // it finds it empty.
+        std::atomic<int>& claimed = claims[victim_].claimed;
+        if (claimed.load(std::memory_order_relaxed) < share_end - share_first) {
+            const int at = share_first + claimed.fetch_add(run_, std::memory_order_relaxed);
+            if (at < share_end) {
+                first = at;
+                last = at + run_ < share_end ? at + run_ : share_end;
+                return true;
+            }
+        }
+        victim_ = victim_ + 1 == parts_ ? 0 : victim_ + 1;
+    }
+    return false;
 }
 
 void parts_meet()

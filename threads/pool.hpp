@@ -59,6 +59,35 @@ constexpr int share_start(int part, int parts, int items)
     return static_cast<int>(static_cast<long long>(items) * part / parts);
 }
 
+// The items of one round of a split (from one meeting of its parts to the
+// next) handed out while the parts work, so that a part slowed down (its
+// CPU shared with other work) does less of them. Part k takes its own
+// equal share (share_start) a run of items at a time, from the front; when
+// that is done, it takes runs from the fronts of the other shares that are
+// still unclaimed. Every item goes to exactly one part; which part it goes
+// to may change from run to run, so what an item computes must not depend
+// on it. The claims start afresh at every meeting (parts_meet, and the
+// start and the end of a split); every part of the split must call next
+// until it returns false before it meets the others. With one part, next
+// returns all the items at once, and the claims of a split are untouched.
+class item_claims {
+public:
+    // least_run: the fewest items a claim takes (but for the last of a
+    // share).
+    item_claims(int part, int parts, int items, int least_run = 1);
+
+    // The next run of items for this part, first .. last - 1 (first <
+    // last); false when every item of the round has been claimed.
+    bool next(int& first, int& last);
+
+private:
+    int part_;
+    int parts_;
+    int items_;
+    int run_;     // items per claim
+    int victim_;  // the share claimed from now: part_ first, then the others
+};
+
 // Work is shared among the threads from this many items on: the elements
 // of a pass over an array (copies, fills, sums element by element, the
 // search for leading zeros) or of a normalization, and the length of a

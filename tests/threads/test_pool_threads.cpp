@@ -1,6 +1,7 @@
 // The pool: every part of a split runs once, on a thread of its own, parts
-// meet where they are told to, a split inside a part runs in that part, and
-// the shares of items cover them all once, in order.
+// meet where they are told to, a split inside a part runs in that part, the
+// shares of items cover them all once, in order, and the claims on them
+// hand each item to one part.
 #include "support/thread_counts.hpp"
 #include "threads/pool.hpp"
 
@@ -106,6 +107,67 @@ TEST_F(PoolTest, CountsOutsideTheRangeAreClamped)
     EXPECT_EQ(thread_count(), 1);
     set_thread_count(max_threads + 5);
     EXPECT_EQ(thread_count(), max_threads);
+}
+
+// Every part claims until nothing is left; part 0 starts only when the
+// others have finished, so all of its share has gone to them. Then the
+// parts meet and claim the same items again: the claims start afresh.
+TEST_F(PoolTest, ClaimsHandEveryItemToOnePartAndTheOthersTakeOverASlowOne)
+{
+    for (const int count : thread_counts) {
+        set_thread_count(count);
+        for (const int items : {0, 1, 5, 64, 1000}) {
+            for (const int least_run : {1, 3}) {
+                SCOPED_TRACE(testing::Message() << count << " threads, " << items << " items, runs of "
+                                                << least_run);
+                std::vector<std::atomic<int>> claimed_by(static_cast<std::size_t>(2 * items));
+                for (auto& owner : claimed_by) {
+                    owner = -1;
+                }
+                std::atomic<int> claims_twice = 0;
+                std::atomic<int> short_runs = 0;
+                std::atomic<int> finished = 0;
+                run_split([&](int part, int parts) {
+                    for (int round = 0; round < 2; ++round) {
+                        if (round == 0 && part == 0) {
+                            while (finished.load() < parts - 1) {
+                                std::this_thread::yield();
+                            }
+                        }
+                        item_claims claims(part, parts, items, least_run);
+                        for (int first, last; claims.next(first, last);) {
+                            // Only the last run of a share may be shorter.
+                            bool share_end = false;
+                            for (int k = 1; k <= parts; ++k) {
+                                share_end = share_end || last == share_start(k, parts, items);
+                            }
+                            short_runs += last - first >= least_run || share_end ? 0 : 1;
+                            for (int item = first; item < last; ++item) {
+                                int none = -1;
+                                if (!claimed_by[static_cast<std::size_t>(round * items + item)]
+                                         .compare_exchange_strong(none, part)) {
+                                    ++claims_twice;
+                                }
+                            }
+                        }
+                        ++finished;
+                        parts_meet();
+                    }
+                });
+                EXPECT_EQ(claims_twice.load(), 0);
+                EXPECT_EQ(short_runs.load(), 0);
+                for (int round = 0; round < 2; ++round) {
+                    for (int item = 0; item < items; ++item) {
+                        const int owner = claimed_by[static_cast<std::size_t>(round * items + item)];
+                        ASSERT_GE(owner, 0) << "round " << round << ", item " << item;
+                        if (round == 0 && count > 1) {
+                            EXPECT_NE(owner, 0) << "item " << item;
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(Shares, CoverEveryItemOnceInOrderAsEvenlyAsPossible)
