@@ -466,9 +466,12 @@ using range_path = double (*)(const double*, int, int, double*, double, const ra
 
 // ---------------------------------------------------------------------------
 // Long arrays shared among threads. Part k takes the k-th stretch of the
-// positions from the end of the array (part 0 the last ones, where the
-// carries start) and normalizes it in place, as one thread would, from the
-// true carry into its top. That carry is the one out of the stretch above,
+// positions 1 .. count - 1 (part 0 the first ones, next to a[0]; the last
+// part the last ones, where the carries start), the share for_shares
+// (threads/pool.hpp) gives it of the same elements, so that the digits are
+// in the cache of the thread that takes them next. Each part normalizes
+// its stretch in place, as one thread would, from the true carry into its
+// top. That carry is the one out of the stretch above,
 // and it is known from a few of that stretch's lowest elements alone: the
 // step on the total carry never lowers its carry out when its carry in
 // rises, so runs from the least and the greatest carry there can be
@@ -495,8 +498,7 @@ struct stretch {
 stretch stretch_of(int part, int parts, int count)
 {
     const int positions = count - 1;
-    return {count - share_start(part + 1, parts, positions),
-            count - 1 - share_start(part, parts, positions)};
+    return {1 + share_start(part, parts, positions), share_start(part + 1, parts, positions)};
 }
 
 // The true total carry into a[high] (from positions high + 1 .. count - 1
@@ -554,7 +556,7 @@ using domain_check = bool (*)(const double*, int, int);
 }
 
 // check: nullptr where the elements are known to be in the domain; else
-// each part checks its stretch (the last one a[0] too), and if any element
+// each part checks its stretch (part 0 a[0] too), and if any element
 // is outside, part 0 hands the whole array to the reference.
 void normalize_in_parts(double* a, int count, const radix_facts& f, range_path path,
                         domain_check check)
@@ -564,7 +566,7 @@ void normalize_in_parts(double* a, int count, const radix_facts& f, range_path p
     bool unsettled[max_threads] = {};
     run_split([&](int part, int parts) {
         const stretch own = stretch_of(part, parts, count);
-        outside[part] = check != nullptr && !check(a, part == parts - 1 ? 0 : own.low, own.high);
+        outside[part] = check != nullptr && !check(a, part == 0 ? 0 : own.low, own.high);
         unsettled[part] = !carry_into_in_form(a, own.high, count, f, carry_in[part]);
         parts_meet();
         bool any_outside = false;
@@ -582,7 +584,7 @@ void normalize_in_parts(double* a, int count, const radix_facts& f, range_path p
             return;
         }
         const double carry = path(a, own.low, own.high, a + own.low, carry_in[part], f);
-        if (part == parts - 1) {
+        if (part == 0) {
             a[0] = a[0] + carry;
         }
     });
