@@ -85,7 +85,8 @@ int leading_zero_count(const double* e, int count)
 // among the threads in rounds, if there are few enough of them.
 constexpr int carried_most = 512;
 constexpr int most_rounds = 16;
-static_assert(split_from / max_threads > carried_most, "a part's share is longer than the sources it carries");
+static_assert(split_from / max_threads > carried_most,
+              "a part's share is longer than the sources it carries");
 
 // dst[i] = src[i] for i = 0 .. count - 1 where dst = src - shift lies
 // below src and the two overlap (0 < shift < count).

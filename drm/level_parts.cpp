@@ -44,12 +44,11 @@ pair_runs::pair_runs(int part, int parts, int units, int unit)
 
 bool pair_runs::next(int most, int& first_pair, int& count)
 {
-    if (at_ == end_ && !claims_.next(at_, end_)) {
+    int first_unit = 0;
+    if (!claims_.take(most, first_unit, count)) {
         return false;
     }
-    count = end_ - at_ < most ? end_ - at_ : most;
-    first_pair = at_ * unit_;
-    at_ += count;
+    first_pair = first_unit * unit_;
     return true;
 }
 

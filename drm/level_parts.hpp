@@ -38,8 +38,6 @@ public:
 private:
     item_claims claims_;
     int unit_;
-    int at_ = 0;   // the next unit of the current run
-    int end_ = 0;  // the end of the current run
 };
 
 // Merges the pairs a part claims of a level in the given scratch.

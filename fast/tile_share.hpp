@@ -36,17 +36,12 @@ public:
     // The next tile in index; false when the sweep has none left to claim.
     bool next(int& index)
     {
-        if (at_ == end_ && !claims_.next(at_, end_)) {
-            return false;
-        }
-        index = at_++;
-        return true;
+        int one = 0;
+        return claims_.take(1, index, one);
     }
 
 private:
     item_claims claims_;
-    int at_ = 0;
-    int end_ = 0;
 };
 
 // A part's rounding of its outputs: its largest error and whether one of

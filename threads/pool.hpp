@@ -80,12 +80,28 @@ public:
     // last); false when every item of the round has been claimed.
     bool next(int& first, int& last);
 
+    // The same a few items at a time: the next at most `most` items of the
+    // current run (claiming a new run when it is used up), start .. start +
+    // count - 1.
+    bool take(int most, int& start, int& count)
+    {
+        if (at_ == end_ && !next(at_, end_)) {
+            return false;
+        }
+        count = end_ - at_ < most ? end_ - at_ : most;
+        start = at_;
+        at_ += count;
+        return true;
+    }
+
 private:
     int part_;
     int parts_;
     int items_;
     int run_;     // items per claim
     int victim_;  // the share claimed from now: part_ first, then the others
+    int at_ = 0;   // take: the next item of the current run
+    int end_ = 0;  // take: the end of the current run
 };
 
 // Work is shared among the threads from this many items on: the elements
