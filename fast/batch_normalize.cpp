@@ -1,7 +1,7 @@
 #include "bignum/long_number.hpp"
 #include "fast/batch.hpp"
 #include "fast/dispatch.hpp"
-#include "fast/rounding.hpp"
+#include "fast/exact_limits.hpp"
 #include "fast/simd_lanes.hpp"
 #include "fast/total_carry.hpp"
 
@@ -135,12 +135,11 @@ template <class V>
     if (!total_carry_radix(element_radix) ||
         !(within || total_carry_applies<V>(a, arrays, count))) {
         normalize_by_reference<V>(a, arrays, count);
-    } else if (digit_mode >= 0) {
-        normalize_total<carry_rounding::down, V>(a, arrays, count);
-    } else if (std::fmod(element_radix, 2.0) != 0.0) {
-        normalize_total<carry_rounding::nearest_odd, V>(a, arrays, count);
     } else {
-        normalize_total<carry_rounding::nearest_even, V>(a, arrays, count);
+        with_carry_rounding(total_carry_rounding(digit_mode, odd_radix(element_radix)),
+                            [&](auto r) __attribute__((always_inline)) {
+                                normalize_total<decltype(r)::value, V>(a, arrays, count);
+                            });
     }
 }
 

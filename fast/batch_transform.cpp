@@ -3,6 +3,7 @@
 #include "bignum/long_number.hpp"
 #include "fast/butterfly.hpp"
 #include "fast/dispatch.hpp"
+#include "fast/pass_pairs.hpp"
 #include "fast/rounding.hpp"
 #include "fast/simd_lanes.hpp"
 #include "fast/tables.hpp"
@@ -184,42 +185,22 @@ template <class V>
     }
 }
 
-// How many passes the next step of a transform does, with `left` passes
-// to go: two at a time, one first where the count is odd.
-int step_passes(int left)
-{
-    return left % 2 != 0 ? 1 : 2;
-}
-
-// The steps of a length-n transform.
-int step_count(int n)
-{
-    int left = std::countr_zero(static_cast<unsigned>(n));
-    int steps = 0;
-    while (left > 0) {
-        left -= step_passes(left);
-        ++steps;
-    }
-    return steps;
-}
-
-// The passes of a transform, out of place between the buffers `to` and
-// `spare` (2 * n * L doubles each, real parts first): the input is in the
-// one of them that makes the last step land in `to` (`to` itself when the
-// step count is even).
+// The passes of a transform by its pass plan (pass_pairs.hpp), out of
+// place between the buffers `to` and `spare` (2 * n * L doubles each, real
+// parts first), the last step landing in `to`: the input is in
+// first_buffer(to, spare, n).
 template <class V>
 [[gnu::always_inline]] inline void passes(double* to, double* spare, int n,
                                           const transform_tables& t)
 {
     constexpr int L = lanes_of<V>;
-    const int steps = step_count(n);
-    int left = std::countr_zero(static_cast<unsigned>(n));
+    const fast::pass_pairs plan = fast::pass_pairs_of(n);
     int a = n / 2;
     int b = 1;
-    double* src = steps % 2 == 0 ? to : spare;
-    for (int s = 0; s < steps; ++s) {
-        double* const dst = src == to ? spare : to;
-        const int step = step_passes(left);
+    for (int s = 0; s < plan.steps; ++s) {
+        double* const src = plan.into_final(s) ? spare : to;
+        double* const dst = plan.into_final(s) ? to : spare;
+        const int step = plan.passes_of(s);
         if (step == 2) {
             radix4_pass<V>(src, src + n * L, dst, dst + n * L, n, a, b, t);
         } else {
@@ -227,15 +208,13 @@ template <class V>
         }
         a >>= step;
         b <<= step;
-        left -= step;
-        src = dst;
     }
 }
 
 // The buffer the input of passes<V>(to, spare, n, ...) goes in.
 double* first_buffer(double* to, double* spare, int n)
 {
-    return step_count(n) % 2 == 0 ? to : spare;
+    return fast::pass_pairs_of(n).into_final(0) ? spare : to;
 }
 
 // The elements of the L lanes' operands a + k * stride: entry j alone, or

@@ -2,7 +2,7 @@
 
 #include "bignum/long_number.hpp"
 #include "fast/dispatch.hpp"
-#include "fast/rounding.hpp"
+#include "fast/exact_limits.hpp"
 #include "fast/simd_lanes.hpp"
 #include "fast/total_carry.hpp"
 #include "threads/pool.hpp"
@@ -65,37 +65,18 @@ static_assert(chunks % length_step == 0 && longest_chunk % length_step == 0 &&
 // of these types never cross a call that is not inlined (the build silences
 // GCC's note about the calling convention, -Wno-psabi, for this file).
 
+using simd::bitwise_and;
+using simd::bitwise_xor;
 using simd::broadcast;
 using simd::load_vec;
 using simd::mask_of;
 using simd::store_vec;
 using simd::transpose;
+using simd::vec2;
 using simd::vec4;
-using vec2 = double __attribute__((vector_size(16)));
 
 template <class V>
 constexpr int chunk_lanes = simd::lanes_of<V>;
-
-template <class V>
-[[gnu::always_inline]] inline V bitwise_and(V x, V y)
-{
-    return std::bit_cast<V>(std::bit_cast<mask_of<V>>(x) & std::bit_cast<mask_of<V>>(y));
-}
-
-template <class V>
-[[gnu::always_inline]] inline V bitwise_xor(V x, V y)
-{
-    return std::bit_cast<V>(std::bit_cast<mask_of<V>>(x) ^ std::bit_cast<mask_of<V>>(y));
-}
-
-// Rows become columns (the four-lane one is simd::transpose).
-[[gnu::always_inline]] inline void transpose(vec2 (&r)[2])
-{
-    using index = std::int64_t __attribute__((vector_size(16)));
-    const vec2 t0 = __builtin_shuffle(r[0], r[1], index{0, 2});
-    r[1] = __builtin_shuffle(r[0], r[1], index{1, 3});
-    r[0] = t0;
-}
 
 // Whether a[first .. last] (first <= last) are all whole numbers of
 // magnitude at most limit (at most 2^52): |x| rounded to a whole number
@@ -183,7 +164,7 @@ radix_facts make_facts(double radix)
         return f;
     }
     const auto whole = static_cast<std::uint64_t>(radix);
-    f.odd = whole % 2 != 0;
+    f.odd = odd_radix(radix);
     const auto r = static_cast<unsigned_128>(whole);
     const unsigned_128 quotient = (static_cast<unsigned_128>(1) << 64) / r;
     f.quick_magic = static_cast<std::uint64_t>(quotient + 1);
@@ -425,10 +406,7 @@ template <carry_rounding mode, class V>
 // How the total carry rounds in the form digit_mode selects now.
 carry_rounding rounding_now(const radix_facts& f)
 {
-    if (digit_mode >= 0) {
-        return carry_rounding::down;
-    }
-    return f.odd ? carry_rounding::nearest_odd : carry_rounding::nearest_even;
+    return total_carry_rounding(digit_mode, f.odd);
 }
 
 // normalize_range from the carry `carry` into a[high], in the form
@@ -438,15 +416,9 @@ template <class V>
 [[gnu::always_inline]] inline double range_in_form(const double* a, int low, int high,
                                                    double* dst, double carry, const radix_facts& f)
 {
-    switch (rounding_now(f)) {
-    case carry_rounding::down:
-        return normalize_range<carry_rounding::down, V>(a, low, high, dst, carry, f.radix);
-    case carry_rounding::nearest_odd:
-        return normalize_range<carry_rounding::nearest_odd, V>(a, low, high, dst, carry, f.radix);
-    case carry_rounding::nearest_even:
-        break;
-    }
-    return normalize_range<carry_rounding::nearest_even, V>(a, low, high, dst, carry, f.radix);
+    return with_carry_rounding(rounding_now(f), [&](auto r) __attribute__((always_inline)) {
+        return normalize_range<decltype(r)::value, V>(a, low, high, dst, carry, f.radix);
+    });
 }
 
 [[gnu::noinline]] double range_portable(const double* a, int low, int high, double* dst,
@@ -471,24 +443,20 @@ using range_path = double (*)(const double*, int, int, double*, double, const ra
 // (threads/pool.hpp) gives it of the same elements, so that the digits are
 // in the cache of the thread that takes them next. Each part normalizes
 // its stretch in place, as one thread would, from the true carry into its
-// top. That carry is the one out of the stretch above,
-// and it is known from a few of that stretch's lowest elements alone: the
-// step on the total carry never lowers its carry out when its carry in
-// rises, so runs from the least and the greatest carry there can be
-// (-carry_bound and carry_bound) hold the true run between them, and once
-// they agree the true one agrees with both. Runs from different carries
-// mostly agree within a few elements (their difference shrinks by a factor
-// R per element); only a run of carries through all of the lead-in (digits
-// R - 1 one after another, say) keeps them apart, and then the whole array
-// is normalized by one thread. Every part reads its lead-in before any
-// part writes, so the digits are those of one thread.
+// top. That carry is the one out of the stretch above, and it is known
+// from a few of that stretch's lowest elements alone: the step on the
+// total carry never lowers its carry out when its carry in rises, so runs
+// from the least and the greatest carry there can be (-total_carry_bound
+// and total_carry_bound, exact_limits.hpp) hold the true run between them,
+// and once they agree the true one agrees with both. Runs from different
+// carries mostly agree within a few elements (their difference shrinks by
+// a factor R per element); only a run of carries through all of the
+// lead-in (digits R - 1 one after another, say) keeps them apart, and then
+// the whole array is normalized by one thread. Every part reads its
+// lead-in before any part writes, so the digits are those of one thread.
 
 // The elements above a stretch that settle its carry in.
 constexpr int lead_in = 256;
-
-// Every total carry in the domain is at most this in magnitude
-// (total_carry.hpp).
-constexpr double carry_bound = 562949953421315.0;  // 2^49 + 3
 
 struct stretch {
     int low;
@@ -511,8 +479,8 @@ bool carry_into(const double* a, int high, int count, double radix, double& carr
         make_total_carry_constants<double>(radix, mode, [](double v) { return v; });
     const int top = count - 1;
     const bool from_top = top - high <= lead_in;
-    double least = from_top ? 0.0 : -carry_bound;
-    double most = from_top ? 0.0 : carry_bound;
+    double least = from_top ? 0.0 : -total_carry_bound;
+    double most = from_top ? 0.0 : total_carry_bound;
     for (int i = from_top ? top : high + lead_in; i > high; --i) {
         // Once the two runs agree they stay together; until then each takes
         // its own step (the least one may step onto the greatest one's
@@ -531,15 +499,9 @@ bool carry_into(const double* a, int high, int count, double radix, double& carr
 
 bool carry_into_in_form(const double* a, int high, int count, const radix_facts& f, double& carry)
 {
-    switch (rounding_now(f)) {
-    case carry_rounding::down:
-        return carry_into<carry_rounding::down>(a, high, count, f.radix, carry);
-    case carry_rounding::nearest_odd:
-        return carry_into<carry_rounding::nearest_odd>(a, high, count, f.radix, carry);
-    case carry_rounding::nearest_even:
-        break;
-    }
-    return carry_into<carry_rounding::nearest_even>(a, high, count, f.radix, carry);
+    return with_carry_rounding(rounding_now(f), [&](auto r) __attribute__((always_inline)) {
+        return carry_into<decltype(r)::value>(a, high, count, f.radix, carry);
+    });
 }
 
 // Whether a[first .. last] are all in the total carry's domain.
@@ -620,15 +582,9 @@ template <class V, range_path range, domain_check in_domain>
             a[0] = a[0] + range(a, 1, count - 1, a + 1, 0.0, f);
         }
     } else if (all_within<V>(a, 0, count - 1, f.quick_limit)) {
-        switch (rounding_now(f)) {
-        case carry_rounding::down: quick_steps<carry_rounding::down>(a, count, f); break;
-        case carry_rounding::nearest_odd:
-            quick_steps<carry_rounding::nearest_odd>(a, count, f);
-            break;
-        case carry_rounding::nearest_even:
-            quick_steps<carry_rounding::nearest_even>(a, count, f);
-            break;
-        }
+        with_carry_rounding(rounding_now(f), [&](auto r) __attribute__((always_inline)) {
+            quick_steps<decltype(r)::value>(a, count, f);
+        });
     } else {
         normalize_elements_reference(a, count);
     }

@@ -7,6 +7,7 @@
 #include "bignum/long_number.hpp"
 #include "fast/fused_sweep.hpp"
 #include "fast/long_transform.hpp"
+#include "fast/pass_pairs.hpp"
 #include "fast/readers.hpp"
 #include "fast/rounding.hpp"
 #include "fast/short_transform.hpp"
@@ -104,9 +105,9 @@ template <class Sweeps>
     // The inverse's first sweep reads both transforms, so it must write into
     // the spare buffer; the first operand's buffer is free after it (or
     // unused, when that transform was kept).
-    const int sweeps = (std::countr_zero(static_cast<unsigned>(n)) + 1) / 2;
-    const split final_buffer = (sweeps - 1) % 2 == 0 ? spare : first;
-    const split other = (sweeps - 1) % 2 == 0 ? first : spare;
+    const bool first_into_final = pass_pairs_of(n).into_final(0);
+    const split final_buffer = first_into_final ? spare : first;
+    const split other = first_into_final ? first : spare;
     transform<true>(n, load_product{x.re, x.im, y.re, y.im}, final_buffer, other);
     return finish(n, final_buffer, out);
 }

@@ -1,27 +1,18 @@
 // The rounding at the end of a product: floor(v + 0.5) lane by lane with
-// the quick floor, the mask of lanes outside its range, and the constants
-// of the whole-number tricks (each written once here for every kernel).
+// the quick floor and the mask of lanes outside its range (the constants it
+// rests on: exact_limits.hpp), the rounding store, and the rounding of a
+// whole product.
 #pragma once
 
 #include "bignum/long_number.hpp"
 #include "fast/butterfly.hpp"
+#include "fast/exact_limits.hpp"
 #include "fast/product_parts.hpp"
 #include "fast/simd_lanes.hpp"
 #include "fast/tile_share.hpp"
 
 #include <bit>
 #include <cmath>
-
-// 2^52: from here on every double is whole; below it, x + 2^52 - 2^52
-// rounds x >= 0 to a whole number exactly.
-inline constexpr double pow2_52 = 4503599627370496.0;
-// 1.5 * 2^52: for |f| < 2^51, f + 1.5 * 2^52 lies in (2^52, 2^53), where
-// the doubles are the whole numbers, so subtracting it again rounds f to a
-// whole number exactly.
-inline constexpr double whole_rounder = 6755399441055744.0;
-// 2^50: the largest magnitude the quick rounding passes on, and the bound
-// of the normalization's steps on the total carry (total_carry.hpp).
-inline constexpr double total_carry_limit = 1125899906842624.0;
 
 namespace fast {
 
@@ -33,11 +24,21 @@ using simd::lanes_of;
 using simd::mask_of;
 using simd::store_vec;
 
-// The literal rounding of L outputs v: floor(v + 0.5) lane by lane, and
-// the deviation of each from its rounded value, the larger of the real and
-// the imaginary part's (d1 < d2 ? d2 : d1, as the scalar code picks it).
-// The quick floor is exact by whole_rounder, and floor(f) is the rounded
-// t, or t - 1 where t > f. f = v + 0.5 is never -0 (a sum with 0.5 is -0
+// L outputs rounded: the whole numbers of the real and the imaginary parts,
+// and the deviation of each lane from them.
+template <class V>
+struct rounded_lanes {
+    V re;
+    V im;
+    V deviation;
+};
+
+// floor(f) lane by lane (floor_lanes), and the literal rounding of L
+// outputs v (round_lanes): floor(v + 0.5) lane by lane, and the deviation
+// of each from its rounded value, the larger of the real and the imaginary
+// part's (d1 < d2 ? d2 : d1, as the scalar code picks it). The quick floor
+// is exact by whole_rounder, and floor(f) is the rounded t, or t - 1 where
+// t > f. f = v + 0.5 is never -0 (a sum with 0.5 is -0
 // only if both terms are), so no zero differs in sign from std::floor's.
 // Lanes from 2^50 on (the quick floor would do up to 2^51, but outputs
 // below 2^50 let the normalization skip its check: rounded_product in
@@ -50,13 +51,6 @@ using simd::store_vec;
 // *outside collect those differences with a bitwise or, negative where a
 // lane met one. (With a comparison, GCC 12 builds the eight-lane mask one
 // lane at a time.)
-template <class V>
-struct rounded_lanes {
-    V re;
-    V im;
-    V deviation;
-};
-
 template <bool Exact, class V>
 [[gnu::always_inline]] inline V floor_lanes(V f, mask_of<V>& outside)
 {

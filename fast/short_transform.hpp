@@ -8,6 +8,7 @@
 
 #include "bignum/long_number.hpp"
 #include "fast/butterfly.hpp"
+#include "fast/pass_pairs.hpp"
 #include "fast/readers.hpp"
 #include "fast/rounding.hpp"
 #include "fast/simd_lanes.hpp"
@@ -18,12 +19,9 @@
 
 namespace fast {
 
-// Four doubles side by side: in the AVX2 and AVX-512 entry points one
-// instruction per operation, in the portable one two SSE2 instructions.
-using vec = simd::vec4;
-constexpr int lanes = 4;
-
+using simd::lanes;
 using simd::transpose;
+using simd::vec;
 
 // One pass (t = 0, b = 1, a = n/2): only for an odd number of passes. Its
 // single twiddle is entry 0 of the one-group table.
@@ -142,27 +140,24 @@ template <bool Inverse, class Load>
     }
 }
 
-// A whole transform of length n: the first sweep reads through first_load,
-// the last one writes into final; spare takes every other intermediate
-// result. The first sweep writes into final when the number of sweeps is
-// odd, else into spare.
+// A whole transform of length n, one sweep per step of its pass plan
+// (pass_pairs.hpp): the first sweep reads through first_load, the last one
+// writes into final_buffer; spare takes every other intermediate result.
 template <bool Inverse, class Load>
 [[gnu::always_inline]] inline void transform(int n, const Load& first_load, split final_buffer,
                                              split spare)
 {
-    const int passes = std::countr_zero(static_cast<unsigned>(n));
-    const bool odd = (passes % 2) != 0;
-    const int sweeps = (passes + 1) / 2;
-    auto destination = [&](int s) { return (sweeps - 1 - s) % 2 == 0 ? final_buffer : spare; };
+    const pass_pairs plan = pass_pairs_of(n);
+    auto destination = [&](int s) { return plan.into_final(s) ? final_buffer : spare; };
     split src = destination(0);
-    if (odd) {
+    if (plan.single_first) {
         sweep_one<Inverse>(n, first_load, src);
     } else {
         sweep_two<Inverse>(n, 0, first_load, src);
     }
-    for (int s = 1; s < sweeps; ++s) {
+    for (int s = 1; s < plan.steps; ++s) {
         const split dst = destination(s);
-        sweep_two<Inverse>(n, odd ? 2 * s - 1 : 2 * s, load_split{src.re, src.im}, dst);
+        sweep_two<Inverse>(n, plan.first_pass(s), load_split{src.re, src.im}, dst);
         src = dst;
     }
 }

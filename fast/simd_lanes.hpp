@@ -8,14 +8,22 @@
 #pragma once
 
 #include <bit>
+#include <cstdint>
 
 namespace simd {
 
+using vec2 = double __attribute__((vector_size(16)));
 using vec4 = double __attribute__((vector_size(32)));
 using vec8 = double __attribute__((vector_size(64)));
 
 template <class V>
 constexpr int lanes_of = static_cast<int>(sizeof(V) / sizeof(double));
+
+// The four doubles side by side of the short transforms, and of the long
+// ones on the AVX2 and portable paths: in the AVX2 and AVX-512 entry points
+// one instruction per operation, in the portable one two SSE2 instructions.
+using vec = vec4;
+inline constexpr int lanes = lanes_of<vec>;
 
 // What comparisons of V give: all bits set where true.
 template <class V>
@@ -54,6 +62,14 @@ template <class V = vec4>
 }
 
 // Rows become columns: lane k of vector c is entry c of row k.
+[[gnu::always_inline]] inline void transpose(vec2 (&r)[2])
+{
+    using index = std::int64_t __attribute__((vector_size(16)));
+    const vec2 t0 = __builtin_shuffle(r[0], r[1], index{0, 2});
+    r[1] = __builtin_shuffle(r[0], r[1], index{1, 3});
+    r[0] = t0;
+}
+
 [[gnu::always_inline]] inline void transpose(vec4 (&r)[4])
 {
     using index = long long __attribute__((vector_size(32)));
@@ -95,6 +111,19 @@ template <class V>
 {
     using M = mask_of<V>;
     return std::bit_cast<V>(std::bit_cast<M>(v) & ~std::bit_cast<M>(broadcast<V>(-0.0)));
+}
+
+// x and y bit by bit, lane by lane.
+template <class V>
+[[gnu::always_inline]] inline V bitwise_and(V x, V y)
+{
+    return std::bit_cast<V>(std::bit_cast<mask_of<V>>(x) & std::bit_cast<mask_of<V>>(y));
+}
+
+template <class V>
+[[gnu::always_inline]] inline V bitwise_xor(V x, V y)
+{
+    return std::bit_cast<V>(std::bit_cast<mask_of<V>>(x) ^ std::bit_cast<mask_of<V>>(y));
 }
 
 // Whether any lane of m is negative.

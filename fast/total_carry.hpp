@@ -33,7 +33,7 @@
 // is a zero only as +0, as the reference's are.
 #pragma once
 
-#include "fast/rounding.hpp"
+#include "fast/exact_limits.hpp"
 
 #include <bit>
 #include <cmath>
@@ -44,6 +44,44 @@
 // with an odd radix (no halves), to the nearest with halves toward zero
 // (balanced form, even radix).
 enum class carry_rounding { down, nearest_odd, nearest_even };
+
+// The rounding the digit form `mode` (digit_mode) asks for at a radix that
+// is odd or not: down in the standard form (mode >= 0), else to the nearest.
+inline carry_rounding total_carry_rounding(int mode, bool odd_radix)
+{
+    if (mode >= 0) {
+        return carry_rounding::down;
+    }
+    return odd_radix ? carry_rounding::nearest_odd : carry_rounding::nearest_even;
+}
+
+// Whether a whole radix is odd.
+inline bool odd_radix(double radix)
+{
+    return std::fmod(radix, 2.0) != 0.0;
+}
+
+template <carry_rounding rounding>
+using carry_rounding_constant = std::integral_constant<carry_rounding, rounding>;
+
+// body(carry_rounding_constant<r>{}) for r = rounding: the kernels take the
+// rounding as a template argument, decltype(r)::value. The body is a lambda
+// marked always_inline, so that it is compiled for the instruction set of
+// the kernel it is inlined into.
+template <class Body>
+[[gnu::always_inline]] inline decltype(auto) with_carry_rounding(carry_rounding rounding,
+                                                                const Body& body)
+{
+    switch (rounding) {
+    case carry_rounding::down:
+        return body(carry_rounding_constant<carry_rounding::down>{});
+    case carry_rounding::nearest_odd:
+        return body(carry_rounding_constant<carry_rounding::nearest_odd>{});
+    case carry_rounding::nearest_even:
+        break;
+    }
+    return body(carry_rounding_constant<carry_rounding::nearest_even>{});
+}
 
 // Whether the steps take the radix R: a whole number from 3 to 2^32.
 inline bool total_carry_radix(double radix)
