@@ -13,12 +13,11 @@
 // doubles.
 //
 // Every routine takes the batch's lanes, 4, or 8 where the AVX-512 path is
-// in use, and n, a power of two from 2 to fft_batch_max_length, and uses
-// the instruction path the fast product uses (simd_path_in_use,
-// dispatch.hpp).
+// in use, and n, a power of two from 2 to fft_batch_max_length, and runs
+// on the instruction path in use (the kernel table, instruction_sets.hpp).
 //
-// batch_transform.cpp: the tables they read, the passes, the forward
-// transform, the product, the sum and the scatter. batch_normalize.cpp: the
+// batch_transform.cpp: the passes, the forward transform, the product, the
+// sum and the scatter (their tables: tables.hpp). batch_normalize.cpp: the
 // normalization of the lanes.
 #pragma once
 
@@ -63,19 +62,16 @@ void fft_batch_forward_batch(int lanes, const double* a, int n, double* dst, dou
 double fft_batch_product(int lanes, const double* x, const double* y, int n, double* out,
                          double* scratch, bool& within);
 
-// Each lane of the batch array a (count entries, at most
-// 2 * fft_batch_max_length) normalized as normalize_elements_reference
-// normalizes one array, in the form digit_mode selects: with the steps on
-// the total carry (total_carry.hpp) where every entry is whole and at most
-// 2^50 in magnitude and no lane's entry 0 is -0, else lane by lane with
-// normalize_elements_reference itself.
-void fft_batch_normalize(int lanes, double* a, int count);
-
-// The same for the batch arrays a[0..arrays-1] (count entries each, no two
-// overlapping), their carry chains interleaved. within: the caller knows
-// every entry to be whole and at most 2^50 in magnitude, and no lane's
-// entry 0 to be -0 (the outputs of products that reported within), which
-// spares the check.
+// Each lane of the batch arrays a[0..arrays-1] (count entries each, at most
+// 2 * fft_batch_max_length, no two arrays overlapping) normalized as
+// normalize_elements_reference normalizes one array, in the form
+// digit_mode selects, the arrays' carry chains interleaved: with the steps
+// on the total carry (total_carry.hpp) where every entry is whole and at
+// most 2^50 in magnitude and no lane's entry 0 is -0, else lane by lane
+// with normalize_elements_reference itself. within: the caller knows every
+// entry to be whole and at most 2^50 in magnitude, and no lane's entry 0 to
+// be -0 (the outputs of products that reported within), which spares the
+// check.
 void fft_batch_normalize_each(int lanes, double* const* a, int arrays, int count, bool within);
 
 // c = a + b entry by entry over a batch array of count entries (c may be a

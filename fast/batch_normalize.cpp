@@ -1,7 +1,7 @@
 #include "bignum/long_number.hpp"
 #include "fast/batch.hpp"
-#include "fast/dispatch.hpp"
 #include "fast/exact_limits.hpp"
+#include "fast/instruction_sets.hpp"
 #include "fast/simd_lanes.hpp"
 #include "fast/total_carry.hpp"
 
@@ -143,43 +143,41 @@ template <class V>
     }
 }
 
-template <class V>
-[[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void normalize_avx512(double* const* a,
-                                                                        int arrays, int count,
-                                                                        bool within)
-{
-    normalize_lanes<V>(a, arrays, count, within);
-}
-
-[[gnu::target("avx2")]] void normalize_avx2(double* const* a, int arrays, int count, bool within)
-{
-    normalize_lanes<vec4>(a, arrays, count, within);
-}
-
-void normalize_portable(double* const* a, int arrays, int count, bool within)
-{
-    normalize_lanes<vec4>(a, arrays, count, within);
-}
-
 }  // namespace
 
-void fft_batch_normalize(int lanes, double* a, int count)
+namespace fast {
+
+// The rows of the kernel table (instruction_sets.hpp): eight or four lanes
+// in the AVX-512 encoding, four with AVX2 and in the portable code (where
+// each operation is two SSE2 instructions).
+[[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void batch_normalize_avx512(int lanes,
+                                                                              double* const* a,
+                                                                              int arrays,
+                                                                              int count,
+                                                                              bool within)
 {
-    fft_batch_normalize_each(lanes, &a, 1, count, false);
+    if (lanes == 8) {
+        normalize_lanes<vec8>(a, arrays, count, within);
+    } else {
+        normalize_lanes<vec4>(a, arrays, count, within);
+    }
 }
+
+[[gnu::target("avx2")]] void batch_normalize_avx2(int /*lanes: 4*/, double* const* a, int arrays,
+                                                  int count, bool within)
+{
+    normalize_lanes<vec4>(a, arrays, count, within);
+}
+
+void batch_normalize_portable(int /*lanes: 4*/, double* const* a, int arrays, int count,
+                              bool within)
+{
+    normalize_lanes<vec4>(a, arrays, count, within);
+}
+
+}  // namespace fast
 
 void fft_batch_normalize_each(int lanes, double* const* a, int arrays, int count, bool within)
 {
-    const simd_path path = simd_path_in_use();
-    if (path == simd_path::avx512) {
-        if (lanes == 8) {
-            normalize_avx512<vec8>(a, arrays, count, within);
-        } else {
-            normalize_avx512<vec4>(a, arrays, count, within);
-        }
-    } else if (path == simd_path::avx2) {
-        normalize_avx2(a, arrays, count, within);
-    } else {
-        normalize_portable(a, arrays, count, within);
-    }
+    fast::kernels_in_use().batch_normalize(lanes, a, arrays, count, within);
 }

@@ -2,20 +2,19 @@
 
 #include "bignum/long_number.hpp"
 #include "fast/butterfly.hpp"
-#include "fast/dispatch.hpp"
+#include "fast/instruction_sets.hpp"
 #include "fast/pass_pairs.hpp"
 #include "fast/rounding.hpp"
 #include "fast/simd_lanes.hpp"
 #include "fast/tables.hpp"
 
-#include <atomic>
 #include <bit>
 #include <cmath>
-#include <mutex>
 
-// The batches' transforms and products (batch.hpp): the tables they read,
-// the passes, the forward transform, the product with its rounding, and the
-// sum and the scatter of batch arrays.
+// The batches' transforms and products (batch.hpp): the passes, the
+// forward transform, the product with its rounding, and the sum and the
+// scatter of batch arrays; the tables they read are the shared ones
+// (tables.hpp).
 //
 // Each lane runs the reference's product: weights e^(i (n-1-j) u) times the
 // real operand, log2 n radix-2 passes with the reference's table entries,
@@ -30,47 +29,6 @@
 
 namespace {
 
-// The tables (tables.hpp): the shared twiddles and weights, and the
-// inverse direction's sines, -sin of the shared entries (the tables check
-// as they are built that this is the sine of the negated angle, bit for
-// bit). The passes broadcast a group's twiddles once per group, and in the
-// last passes a group is a single radix-4 block: negating the sine at each
-// broadcast, as the long path does, would add an operation every four
-// butterflies, so the negated sines are kept here, twiddles of b groups at
-// [b + i] as in the shared tables, weights of length n at [n + j].
-double inverse_twiddle_im[fft_batch_max_length];
-double inverse_weight_im[2 * fft_batch_max_length];
-std::atomic<bool> inverse_built[std::countr_zero(static_cast<unsigned>(fft_batch_max_length)) + 1] = {};
-std::mutex inverse_building;
-
-// Whether the tables of length n are usable (tables_ready), building them
-// (one thread builds, the others wait).
-bool batch_tables_ready(int n)
-{
-    if (!fast::tables_ready(n)) {
-        return false;
-    }
-    const int level = std::countr_zero(static_cast<unsigned>(n));
-    if (inverse_built[level].load(std::memory_order_acquire)) {
-        return true;
-    }
-    const std::lock_guard<std::mutex> lock(inverse_building);
-    if (!inverse_built[level].load(std::memory_order_relaxed)) {
-        for (int b = 1; b <= n / 2; b *= 2) {
-            const fast::complex_table w = fast::twiddles_of(b);
-            for (int i = 0; i < b; ++i) {
-                inverse_twiddle_im[b + i] = -w.im[i];
-            }
-        }
-        const fast::complex_table w = fast::weights_of(n);
-        for (int j = 0; j < n; ++j) {
-            inverse_weight_im[n + j] = -w.im[j];
-        }
-        inverse_built[level].store(true, std::memory_order_release);
-    }
-    return true;
-}
-
 // The tables one transform reads: the twiddles of a pass of b groups,
 // group i at [b + i], and the weight of entry j at [j].
 struct transform_tables {
@@ -80,6 +38,8 @@ struct transform_tables {
     const double* weight_im;
 };
 
+// The forward direction reads the shared tables, the inverse one their
+// negated sines (tables.hpp).
 transform_tables forward_tables(int n)
 {
     const fast::complex_table w = fast::weights_of(n);
@@ -88,7 +48,8 @@ transform_tables forward_tables(int n)
 
 transform_tables inverse_tables(int n)
 {
-    return {fast::twiddle_re, inverse_twiddle_im, fast::weights_of(n).re, inverse_weight_im + n};
+    return {fast::twiddle_re, fast::negated_twiddle_sines(), fast::weights_of(n).re,
+            fast::negated_weight_sines(n)};
 }
 
 using fast::floor_lanes;
@@ -422,70 +383,6 @@ template <class V>
     }
 }
 
-// One entry point per routine and instruction path: the AVX-512 encoding
-// on four or eight lanes, AVX2 and the portable code (where
-// each operation is two SSE2 instructions) on four. The operations are the
-// same IEEE ones on every path, one per lane (never FMA).
-template <class V>
-[[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void forward_avx512(const double* a, int stride,
-                                                                      int n, double* dst,
-                                                                      double* scratch)
-{
-    forward<V>(strided_elements<V>{a, stride}, n, dst, scratch);
-}
-
-[[gnu::target("avx2")]] void forward_avx2(const double* a, int stride, int n, double* dst,
-                                          double* scratch)
-{
-    forward<vec4>(strided_elements<vec4>{a, stride}, n, dst, scratch);
-}
-
-void forward_portable(const double* a, int stride, int n, double* dst, double* scratch)
-{
-    forward<vec4>(strided_elements<vec4>{a, stride}, n, dst, scratch);
-}
-
-template <class V>
-[[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void forward_batch_avx512(const double* a, int n,
-                                                                            double* dst,
-                                                                            double* scratch)
-{
-    forward<V>(batch_elements<V>{a}, n, dst, scratch);
-}
-
-[[gnu::target("avx2")]] void forward_batch_avx2(const double* a, int n, double* dst,
-                                                double* scratch)
-{
-    forward<vec4>(batch_elements<vec4>{a}, n, dst, scratch);
-}
-
-void forward_batch_portable(const double* a, int n, double* dst, double* scratch)
-{
-    forward<vec4>(batch_elements<vec4>{a}, n, dst, scratch);
-}
-
-template <class V>
-[[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] double product_avx512(const double* x,
-                                                                        const double* y, int n,
-                                                                        double* out,
-                                                                        double* scratch,
-                                                                        bool& within)
-{
-    return product<V>(x, y, n, out, scratch, within);
-}
-
-[[gnu::target("avx2")]] double product_avx2(const double* x, const double* y, int n, double* out,
-                                            double* scratch, bool& within)
-{
-    return product<vec4>(x, y, n, out, scratch, within);
-}
-
-double product_portable(const double* x, const double* y, int n, double* out, double* scratch,
-                        bool& within)
-{
-    return product<vec4>(x, y, n, out, scratch, within);
-}
-
 [[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void scatter_avx512(const double* a, int count,
                                                                       double* dst, int stride)
 {
@@ -494,12 +391,90 @@ double product_portable(const double* x, const double* y, int n, double* out, do
 
 }  // namespace
 
+namespace fast {
+
+// The rows of the kernel table (instruction_sets.hpp): the AVX-512
+// encoding on four or eight lanes, AVX2 and the portable code (where each
+// operation is two SSE2 instructions) on four. The operations are the same
+// IEEE ones on every path, one per lane (never FMA).
+[[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void batch_forward_avx512(int lanes,
+                                                                            const double* a,
+                                                                            int stride, int n,
+                                                                            double* dst,
+                                                                            double* scratch)
+{
+    if (lanes == 8) {
+        forward<vec8>(strided_elements<vec8>{a, stride}, n, dst, scratch);
+    } else {
+        forward<vec4>(strided_elements<vec4>{a, stride}, n, dst, scratch);
+    }
+}
+
+[[gnu::target("avx2")]] void batch_forward_avx2(int /*lanes: 4*/, const double* a, int stride,
+                                                int n, double* dst, double* scratch)
+{
+    forward<vec4>(strided_elements<vec4>{a, stride}, n, dst, scratch);
+}
+
+void batch_forward_portable(int /*lanes: 4*/, const double* a, int stride, int n, double* dst,
+                            double* scratch)
+{
+    forward<vec4>(strided_elements<vec4>{a, stride}, n, dst, scratch);
+}
+
+[[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] void batch_forward_batch_avx512(
+    int lanes, const double* a, int n, double* dst, double* scratch)
+{
+    if (lanes == 8) {
+        forward<vec8>(batch_elements<vec8>{a}, n, dst, scratch);
+    } else {
+        forward<vec4>(batch_elements<vec4>{a}, n, dst, scratch);
+    }
+}
+
+[[gnu::target("avx2")]] void batch_forward_batch_avx2(int /*lanes: 4*/, const double* a, int n,
+                                                      double* dst, double* scratch)
+{
+    forward<vec4>(batch_elements<vec4>{a}, n, dst, scratch);
+}
+
+void batch_forward_batch_portable(int /*lanes: 4*/, const double* a, int n, double* dst,
+                                  double* scratch)
+{
+    forward<vec4>(batch_elements<vec4>{a}, n, dst, scratch);
+}
+
+[[gnu::target("avx2,avx512f,avx512vl,avx512dq")]] double batch_product_avx512(
+    int lanes, const double* x, const double* y, int n, double* out, double* scratch,
+    bool& within)
+{
+    if (lanes == 8) {
+        return product<vec8>(x, y, n, out, scratch, within);
+    }
+    return product<vec4>(x, y, n, out, scratch, within);
+}
+
+[[gnu::target("avx2")]] double batch_product_avx2(int /*lanes: 4*/, const double* x,
+                                                  const double* y, int n, double* out,
+                                                  double* scratch, bool& within)
+{
+    return product<vec4>(x, y, n, out, scratch, within);
+}
+
+double batch_product_portable(int /*lanes: 4*/, const double* x, const double* y, int n,
+                              double* out, double* scratch, bool& within)
+{
+    return product<vec4>(x, y, n, out, scratch, within);
+}
+
+}  // namespace fast
+
 int fft_batch_lanes(int n)
 {
-    if (n > fft_batch_max_length || !batch_tables_ready(n)) {
+    if (!fast::negated_sines_ready(n)) {
         return 0;
     }
-    const bool eight = simd_path_in_use() == simd_path::avx512 &&
+    const bool eight = fast::kernels_in_use().eight_lane_batches &&
                        n <= fft_batch_eight_lane_max_length;
     return eight ? 8 : 4;
 }
@@ -507,51 +482,21 @@ int fft_batch_lanes(int n)
 void fft_batch_forward(int lanes, const double* a, int stride, int n, double* dst,
                        double* scratch)
 {
-    batch_tables_ready(n);
-    const simd_path path = simd_path_in_use();
-    if (path == simd_path::avx512) {
-        if (lanes == 8) {
-            forward_avx512<vec8>(a, stride, n, dst, scratch);
-        } else {
-            forward_avx512<vec4>(a, stride, n, dst, scratch);
-        }
-    } else if (path == simd_path::avx2) {
-        forward_avx2(a, stride, n, dst, scratch);
-    } else {
-        forward_portable(a, stride, n, dst, scratch);
-    }
+    fast::negated_sines_ready(n);
+    fast::kernels_in_use().batch_forward(lanes, a, stride, n, dst, scratch);
 }
 
 void fft_batch_forward_batch(int lanes, const double* a, int n, double* dst, double* scratch)
 {
-    batch_tables_ready(n);
-    const simd_path path = simd_path_in_use();
-    if (path == simd_path::avx512) {
-        if (lanes == 8) {
-            forward_batch_avx512<vec8>(a, n, dst, scratch);
-        } else {
-            forward_batch_avx512<vec4>(a, n, dst, scratch);
-        }
-    } else if (path == simd_path::avx2) {
-        forward_batch_avx2(a, n, dst, scratch);
-    } else {
-        forward_batch_portable(a, n, dst, scratch);
-    }
+    fast::negated_sines_ready(n);
+    fast::kernels_in_use().batch_forward_batch(lanes, a, n, dst, scratch);
 }
 
 double fft_batch_product(int lanes, const double* x, const double* y, int n, double* out,
                          double* scratch, bool& within)
 {
-    batch_tables_ready(n);
-    const simd_path path = simd_path_in_use();
-    if (path == simd_path::avx512) {
-        return lanes == 8 ? product_avx512<vec8>(x, y, n, out, scratch, within)
-                          : product_avx512<vec4>(x, y, n, out, scratch, within);
-    }
-    if (path == simd_path::avx2) {
-        return product_avx2(x, y, n, out, scratch, within);
-    }
-    return product_portable(x, y, n, out, scratch, within);
+    fast::negated_sines_ready(n);
+    return fast::kernels_in_use().batch_product(lanes, x, y, n, out, scratch, within);
 }
 
 void fft_batch_add(int lanes, const double* a, const double* b, double* c, int count)

@@ -3,8 +3,8 @@
 // processor has AVX-512F, VL and DQ, else AVX2 where it has that, else the
 // portable one (the same operations two at a time in SSE2). Every path
 // gives the same results bit for bit; tests and benchmarks may force one.
-// Kernels are compiled per path with target attributes (never FMA) and ask
-// simd_path_in_use() which to run.
+// Kernels are compiled per path with target attributes (never FMA) and
+// reached through the table of the path in use (instruction_sets.hpp).
 #pragma once
 
 // automatic picks the best the processor has; the others force a path

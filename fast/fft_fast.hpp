@@ -7,14 +7,13 @@
 // The files and the path of one product: fast/README.md.
 #pragma once
 
-#include "fast/dispatch.hpp"
-
 // Same contract and same result as mul_elements_fft_reference: out[0..2n-1]
 // = a * b, normalized, out overlapping neither operand nor work; a and b
 // may be the same array. Returns the rounding error. work: 6n doubles.
 // n: a power of two, at least 2, at most fft_fast_max_length, the longest
-// working length a run can have (a longer one would be handed to the
-// reference).
+// working length a run can have. A longer one, and every length where the
+// platform's cos/sin failed the tables' symmetry check (tables.hpp), is
+// handed to the reference. The instruction path it takes: dispatch.hpp.
 double mul_elements_fft_fast(const double* a, const double* b, double* out, int n, double* work);
 
 // Kept transforms (mul_elements_kept in fft_multiply.hpp): the forward
@@ -35,19 +34,3 @@ double mul_elements_fft_fast_kept(const double* a, int a_slot, const double* b, 
 
 // The longest transform the tables hold: max_working_length (long_number.hpp).
 int fft_fast_max_length();
-
-// The instruction path the fast kernels take: dispatch.hpp (included for
-// the kernels that still read it through this header).
-
-// Whether the fast path is in use at length n (builds the tables for n):
-// false if n is past fft_fast_max_length, or if the platform's cos/sin
-// failed the symmetry check, in which case products of every length run
-// the reference.
-bool fft_fast_tables_usable(int n);
-
-// For tests: the forward weight (cos, sin) of entry j at length n, and the
-// forward twiddle of group i in a pass of b groups, as the fast product
-// reads them (builds the tables they need). The inverse direction uses
-// (cos, -sin) of the same entries.
-void fft_fast_weight(int n, int j, double* c, double* s);
-void fft_fast_twiddle(int b, int i, double* c, double* s);

@@ -1,5 +1,5 @@
 // The long transforms as sequences of sweeps (sweep_plan.hpp), on the
-// sweeps of one instruction set (Sweeps: instruction_sets.cpp): the
+// sweeps of one instruction set (Sweeps: product_paths.cpp): the
 // forward transform of a real operand, weighted, whole or but for its last
 // sweep, and the inverse transform past its first sweep, rounded into out.
 #pragma once

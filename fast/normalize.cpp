@@ -1,8 +1,9 @@
 #include "fast/normalize.hpp"
 
 #include "bignum/long_number.hpp"
-#include "fast/dispatch.hpp"
 #include "fast/exact_limits.hpp"
+#include "fast/instruction_sets.hpp"
+#include "fast/radix_facts.hpp"
 #include "fast/simd_lanes.hpp"
 #include "fast/total_carry.hpp"
 #include "threads/pool.hpp"
@@ -40,7 +41,7 @@
 // slower but the same. The elements past the last block, next to a[0], are
 // done one by one with the same step.
 //
-// Short arrays (fewer than fft_fast_normalize_least_blocked elements after
+// Short arrays (fewer than fast_normalize_least_blocked elements after
 // a[0]) have no blocks: one pass of vector tests checks all their elements
 // at once, and the quick steps (the same step in integers, one multiply
 // per element in the chain) then run without a check. A short array with
@@ -49,9 +50,9 @@
 
 namespace {
 
-constexpr int chunks = fft_fast_normalize_chunks;
-constexpr int longest_chunk = fft_fast_normalize_longest_chunk;
-constexpr int shortest_chunk = fft_fast_normalize_shortest_chunk;
+constexpr int chunks = fast_normalize_chunks;
+constexpr int longest_chunk = fast_normalize_longest_chunk;
+constexpr int shortest_chunk = fast_normalize_shortest_chunk;
 constexpr int length_step = 4;  // of chunk lengths: a multiple of every vector width
 constexpr int block_capacity = chunks * longest_chunk;
 // How far below its current element each chunk fetches ahead: six lines.
@@ -135,52 +136,10 @@ template <class V>
 // a branch, not in the chain). The chain is then
 // y_(i-1) = (a[i-1] + b + K R - K) + (C_i + K).
 //
-// The bounds (make_facts): elements 0 .. count - 1 whole and at most L in
-// magnitude, so that with Q = floor(L / (R - 1)) + 2 every
-// |C_i| <= (|u_i| + R - 1) / R <= (L + Q + R - 1) / R <= Q and
-// |u_i| <= L + Q; K = ceil((L + Q) / R), so y <= 2 (L + Q) + 3R/2, which
-// L keeps below 2^64 / R. L < 2^50, inside the domain of the steps on the
-// total carry.
+// The bounds of the quick steps, L, K and M: radix_facts.hpp.
 
-__extension__ using unsigned_128 = unsigned __int128;
-
-// What the normalization needs to know of a radix.
-struct radix_facts {
-    double radix = 0.0;       // element_radix these are for
-    bool total_carry = false;  // whole and from 3 to 2^32: the steps take it
-    bool odd = false;
-    // For the quick steps: L (below 0 if they never apply), K and M.
-    double quick_limit = -1.0;
-    std::int64_t quick_offset = 0;  // K
-    std::uint64_t quick_magic = 0;
-};
-
-radix_facts make_facts(double radix)
-{
-    radix_facts f;
-    f.radix = radix;
-    f.total_carry = total_carry_radix(radix);
-    if (!f.total_carry) {
-        return f;
-    }
-    const auto whole = static_cast<std::uint64_t>(radix);
-    f.odd = odd_radix(radix);
-    const auto r = static_cast<unsigned_128>(whole);
-    const unsigned_128 quotient = (static_cast<unsigned_128>(1) << 64) / r;
-    f.quick_magic = static_cast<std::uint64_t>(quotient + 1);
-    // 2 L R / (R - 1) <= floor(2^64 / R) - 2R - 5 makes
-    // 2 (L + Q) + 3R/2 <= 2 L R / (R - 1) + 4 + 3R/2 < 2^64 / R.
-    if (quotient <= 2 * r + 5) {
-        return f;
-    }
-    const unsigned_128 fit = (quotient - 2 * r - 5) * (r - 1) / (2 * r);
-    const auto most = static_cast<unsigned_128>(total_carry_limit) - 1;
-    const unsigned_128 limit = fit < most ? fit : most;
-    const unsigned_128 carry = limit / (r - 1) + 2;
-    f.quick_limit = static_cast<double>(static_cast<std::uint64_t>(limit));
-    f.quick_offset = static_cast<std::int64_t>((limit + carry + r - 1) / r);
-    return f;
-}
+using fast::radix_facts;
+using fast::unsigned_128;
 
 // The facts of the radix met last, one per thread: the radix changes at
 // most a few times in a run, and the divisions that make them are slow
@@ -190,7 +149,7 @@ thread_local radix_facts known_facts;
 [[gnu::always_inline]] inline const radix_facts& facts_of(double radix)
 {
     if (radix != known_facts.radix) {
-        known_facts = make_facts(radix);
+        known_facts = fast::make_radix_facts(radix);
     }
     return known_facts;
 }
@@ -573,7 +532,7 @@ template <class V, range_path range, domain_check in_domain>
     const radix_facts& f = facts_of(element_radix);
     if (!f.total_carry || (a[0] == 0.0 && std::signbit(a[0]))) {
         normalize_elements_reference(a, count);
-    } else if (count - 1 >= fft_fast_normalize_least_blocked) {
+    } else if (count - 1 >= fast_normalize_least_blocked) {
         if (in_parts(count)) {
             normalize_in_parts(a, count, f, range, within ? nullptr : in_domain);
         } else if (!within && !all_within<V>(a, 0, count - 1, total_carry_limit)) {
@@ -590,37 +549,30 @@ template <class V, range_path range, domain_check in_domain>
     }
 }
 
-[[gnu::target("avx2")]] void normalize_on_avx2(double* a, int count, bool within)
+}  // namespace
+
+namespace fast {
+
+// The rows of the kernel table (instruction_sets.hpp): chunks two at a
+// time in SSE2, four with AVX2 (also the AVX-512 path's).
+void normalize_portable(double* a, int count, bool within)
+{
+    normalize_on_path<vec2, range_portable, in_domain_portable>(a, count, within);
+}
+
+[[gnu::target("avx2")]] void normalize_avx2(double* a, int count, bool within)
 {
     normalize_on_path<vec4, range_avx2, in_domain_avx2>(a, count, within);
 }
 
-// The path simd_path_in_use() names. The AVX-512 path runs the AVX2 kernel
-// (four lanes, AVX2 encoding): the chunks fill four-lane vectors, and the
-// AVX-512 encoding of the same code has not been measured against it.
-void normalize_on_path_in_use(double* a, int count, bool within)
+}  // namespace fast
+
+void normalize_elements_fast(double* a, int count)
 {
-    if (simd_path_in_use() == simd_path::portable) {
-        normalize_on_path<vec2, range_portable, in_domain_portable>(a, count,
-                                                                                      within);
-    } else {
-        normalize_on_avx2(a, count, within);
-    }
+    fast::kernels_in_use().normalize(a, count, false);
 }
 
-}  // namespace
-
-double fft_fast_normalize_quick_limit()
+void normalize_elements_fast_within(double* a, int count)
 {
-    return facts_of(element_radix).quick_limit;
-}
-
-void fft_fast_normalize(double* a, int count)
-{
-    normalize_on_path_in_use(a, count, false);
-}
-
-void fft_fast_normalize_whole_within(double* a, int count)
-{
-    normalize_on_path_in_use(a, count, true);
+    fast::kernels_in_use().normalize(a, count, true);
 }

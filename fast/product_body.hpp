@@ -1,5 +1,5 @@
 // A product and the keeping of a transform on the sweeps of one
-// instruction set (Sweeps: instruction_sets.cpp), without the
+// instruction set (Sweeps: product_paths.cpp), without the
 // normalization: the short transforms below blocked_from, and from there on
 // the long ones, whose middle is the fused sweep.
 #pragma once

@@ -29,12 +29,12 @@ double mul_elements_kept(const double* a, int a_slot, const double* b, int b_slo
 
 void normalize_elements(double* a, int count)
 {
-    fft_fast_normalize(a, count);
+    normalize_elements_fast(a, count);
 }
 
 int batch_lanes(int n)
 {
-    return n <= fft_batch_max_length ? fft_batch_lanes(n) : 0;
+    return fft_batch_lanes(n);
 }
 
 int build_thread_limit()

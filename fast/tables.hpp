@@ -1,7 +1,7 @@
 // The twiddle and weight tables of the fast transforms: built once per
 // length with the literal transform's own expressions, read by every
-// kernel of the long path (and meant for any other kernel family that
-// runs the same transforms, such as the side-by-side batches).
+// kernel of the fast product and of the side-by-side batches (batch.hpp),
+// which also read the inverse direction's sines negated.
 //
 // Twiddle of group i in a pass of b groups: the literal table's entry
 // a*(i + 1) - 1 of a length-n transform (a = n/(2b)), angle
@@ -73,6 +73,19 @@ complex_table twiddles_of(int b);
 // entries of the longest: odd_weights in readers.hpp). Built by
 // tables_ready(n).
 complex_table weights_of(int n);
+
+// The inverse direction's sines kept negated, for the batches: their
+// passes broadcast a group's twiddles once per group, and in the last
+// passes a group is a single radix-4 block, so negating the sine at each
+// broadcast, as the long path does, would add an operation every four
+// butterflies. Built for lengths up to fft_batch_max_length (batch.hpp) by
+// negated_sines_ready(n), which returns tables_ready(n) (false past that
+// length).
+bool negated_sines_ready(int n);
+// -twiddle_im: the pass of b groups' entry i at [b + i], as in twiddle_im.
+const double* negated_twiddle_sines();
+// The negated sines of the weights of length n, entry j at [j].
+const double* negated_weight_sines(int n);
 
 // The inverse direction's twiddle or weight is (cos, -sin) of the forward
 // one (checked at table build).

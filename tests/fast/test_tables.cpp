@@ -1,7 +1,9 @@
 // The fast product's shared tables against the reference's own
 // expressions, for every weight and twiddle of every length, forward and
-// inverse.
+// inverse, and the batches' negated sines against the shared entries.
+#include "fast/batch.hpp"
 #include "fast/fft_fast.hpp"
+#include "fast/tables.hpp"
 #include "reference/fft_transform.hpp"
 #include "support/fft_fast_compare.hpp"
 #include "support/thread_counts.hpp"
@@ -13,6 +15,18 @@
 #include <vector>
 
 namespace {
+
+// Weight j of length n as the fast product reads it: from the table of its
+// length, or for half the longest length from the odd entries of the
+// longest's (odd_weights, readers.hpp).
+void weight_as_read(int n, int j, double& c, double& s)
+{
+    const bool half_longest = n == fast::longest_transform / 2;
+    const fast::complex_table w = fast::weights_of(half_longest ? fast::longest_transform : n);
+    const int entry = half_longest ? 2 * j + 1 : j;
+    c = w.re[entry];
+    s = w.im[entry];
+}
 
 // The tables are built by three threads, each filling its share of the
 // entries, as in a run on three CPUs.
@@ -38,10 +52,11 @@ TEST_F(FastTables, WeightsOfEveryLengthEqualTheReferenceExpressions)
         const double u = step;
         step = -u;
         const double minus_u = step;
+        ASSERT_TRUE(fast::tables_ready(n)) << "n = " << n;
         for (int j = 0; j < n; ++j) {
             double c = 0.0;
             double s = 0.0;
-            fft_fast_weight(n, j, &c, &s);
+            weight_as_read(n, j, c, s);
             const double theta = static_cast<double>(n - 1 - j) * u;
             const double inverse_theta = static_cast<double>(n - 1 - j) * minus_u;
             const bool forward_ok = bits(c) == bits(std::cos(theta)) && bits(s) == bits(std::sin(theta));
@@ -69,11 +84,12 @@ TEST_F(FastTables, TwiddlesOfEveryPassEqualTheReferenceTables)
         const int h = n / 2;
         make_twiddles(h, 0, forward.data());
         make_twiddles(h, 1, inverse.data());
+        ASSERT_TRUE(fast::tables_ready(n)) << "n = " << n;
         for (int b = 1, a = h; b <= h; b *= 2, a /= 2) {
+            const fast::complex_table w = fast::twiddles_of(b);
             for (int i = 0; i < b; ++i) {
-                double c = 0.0;
-                double s = 0.0;
-                fft_fast_twiddle(b, i, &c, &s);
+                const double c = w.re[i];
+                const double s = w.im[i];
                 const int k = a * (i + 1) - 1;
                 const bool ok = bits(c) == bits(forward[2 * k]) && bits(s) == bits(forward[2 * k + 1]) &&
                                 bits(c) == bits(inverse[2 * k]) && bits(-s) == bits(inverse[2 * k + 1]);
@@ -85,6 +101,33 @@ TEST_F(FastTables, TwiddlesOfEveryPassEqualTheReferenceTables)
         }
     }
     EXPECT_EQ(failures, 0);
+}
+
+// The batches' inverse sines are the shared sines negated, bit for bit, for
+// every twiddle and weight of every length a batch takes; past those
+// lengths there are none.
+TEST_F(FastTables, NegatedSinesOfEveryBatchLength)
+{
+    int failures = 0;
+    for (int n = 2; n <= fft_batch_max_length; n *= 2) {
+        ASSERT_TRUE(fast::negated_sines_ready(n)) << "n = " << n;
+        for (int b = 1; b <= n / 2; b *= 2) {
+            const fast::complex_table w = fast::twiddles_of(b);
+            for (int i = 0; i < b; ++i) {
+                if (bits(fast::negated_twiddle_sines()[b + i]) != bits(-w.im[i]) && ++failures <= 10) {
+                    ADD_FAILURE() << "length " << n << ", twiddle " << i << " of " << b << " groups";
+                }
+            }
+        }
+        const fast::complex_table w = fast::weights_of(n);
+        for (int j = 0; j < n; ++j) {
+            if (bits(fast::negated_weight_sines(n)[j]) != bits(-w.im[j]) && ++failures <= 10) {
+                ADD_FAILURE() << "length " << n << ", weight " << j;
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_FALSE(fast::negated_sines_ready(2 * fft_batch_max_length));
 }
 
 }  // namespace

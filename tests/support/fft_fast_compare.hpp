@@ -8,6 +8,7 @@
 #include "bignum/long_number.hpp"
 #include "fast/dispatch.hpp"
 #include "fast/fft_fast.hpp"
+#include "fast/tables.hpp"
 #include "reference/fft_product.hpp"
 #include "support/exact_doubles.hpp"
 
@@ -117,7 +118,7 @@ inline void compare_lengths(simd_path path, int shortest, int longest_length)
                                 pattern::alternating, pattern::runs, pattern::square};
     int failures = 0;
     for (int n = shortest; n <= longest_length; n *= 2) {
-        ASSERT_TRUE(fft_fast_tables_usable(n)) << "n = " << n;
+        ASSERT_TRUE(fast::tables_ready(n)) << "n = " << n;
         for (const digit_form& form : forms) {
             for (const double radix : radices) {
                 for (const pattern p : patterns) {

@@ -10,6 +10,7 @@
 #include "bignum/long_number.hpp"
 #include "fast/dispatch.hpp"
 #include "fast/normalize.hpp"
+#include "fast/radix_facts.hpp"
 #include "support/digit_globals.hpp"
 
 #include <gtest/gtest.h>
@@ -28,9 +29,9 @@ namespace {
 
 using Entries = std::vector<double>;
 
-constexpr int chunk = fft_fast_normalize_longest_chunk;
-constexpr int block = fft_fast_normalize_chunks * fft_fast_normalize_longest_chunk;
-constexpr int shortest_block = fft_fast_normalize_chunks * fft_fast_normalize_shortest_chunk;
+constexpr int chunk = fast_normalize_longest_chunk;
+constexpr int block = fast_normalize_chunks * fast_normalize_longest_chunk;
+constexpr int shortest_block = fast_normalize_chunks * fast_normalize_shortest_chunk;
 constexpr double two_50 = 1125899906842624.0;
 constexpr double two_51 = 2251799813685248.0;
 constexpr double two_52 = 4503599627370496.0;
@@ -67,7 +68,7 @@ std::string difference(const Entries& in)
         Entries got = in;
         got.push_back(guard);
         set_simd_path(p.simd);
-        fft_fast_normalize(got.data(), count);
+        normalize_elements_fast(got.data(), count);
         set_simd_path(simd_path::automatic);
         if (got.back() != guard) {
             return std::string(p.name) + ": wrote past the end";
@@ -143,14 +144,14 @@ const int edge_counts[] = {1,
                            2,
                            3,
                            4,
-                           fft_fast_normalize_least_blocked,
-                           fft_fast_normalize_least_blocked + 1,
-                           fft_fast_normalize_least_blocked + 2,
+                           fast_normalize_least_blocked,
+                           fast_normalize_least_blocked + 1,
+                           fast_normalize_least_blocked + 2,
                            shortest_block,
                            shortest_block + 1,
                            shortest_block + 2,
                            2 * shortest_block + 1,
-                           fft_fast_normalize_chunks * (chunk - 4) + 1,
+                           fast_normalize_chunks * (chunk - 4) + 1,
                            block - 1,
                            block,
                            block + 1,
@@ -309,7 +310,7 @@ TEST_F(FastNormalize, FractionHiddenByALargeCarryGoesToTheReference)
         use_digits(1000.0, balanced);
         const double x = 4194304.0 * 1000.0;  // 2^22 R
         const int count = 2 * block + 1;
-        for (int j = 1; j < 2 * fft_fast_normalize_chunks; j += 5) {
+        for (int j = 1; j < 2 * fast_normalize_chunks; j += 5) {
             Entries in(static_cast<std::size_t>(count), 1.0);
             const int top = count - 1 - j * chunk;  // chunk j's first element
             in[static_cast<std::size_t>(top + 1)] = -x * 1000.0;
@@ -433,8 +434,8 @@ TEST_F(FastNormalize, EveryShortCount)
     for (const double radix : radices) {
         for (const bool balanced : forms) {
             use_digits(radix, balanced);
-            const double limit = fft_fast_normalize_quick_limit();
-            for (int count = 1; count <= fft_fast_normalize_least_blocked + 2; ++count) {
+            const double limit = fast::make_radix_facts(element_radix).quick_limit;
+            for (int count = 1; count <= fast_normalize_least_blocked + 2; ++count) {
                 std::vector<Entries> inputs = {product_like(count, rng)};
                 if (limit > 10.0 * radix) {
                     inputs.push_back(with_nexts(count, radix, 10.0 * radix, rng));
@@ -463,7 +464,7 @@ TEST_F(FastNormalize, ShortArraysAtTheQuickLimit)
     for (const double radix : radices) {
         for (const bool balanced : forms) {
             use_digits(radix, balanced);
-            const double limit = fft_fast_normalize_quick_limit();
+            const double limit = fast::make_radix_facts(element_radix).quick_limit;
             ASSERT_GT(limit, radix) << "R = " << exact(radix);
             const double odd_values[] = {limit, -limit, limit + 1.0, -limit - 1.0, limit - 0.5,
                                          two_52 / 2.0};
@@ -596,7 +597,7 @@ TEST_F(FastNormalize, KnownWithinTwoToTheFifty)
                     Entries want = in;
                     normalize_elements_reference(want.data(), count);
                     Entries got = in;
-                    fft_fast_normalize_whole_within(got.data(), count);
+                    normalize_elements_fast_within(got.data(), count);
                     for (int i = 0; i < count; ++i) {
                         const auto k = static_cast<std::size_t>(i);
                         ASSERT_EQ(std::bit_cast<std::uint64_t>(got[k]),
@@ -609,6 +610,63 @@ TEST_F(FastNormalize, KnownWithinTwoToTheFifty)
             }
         }
     }
+}
+
+// Values chosen to be hard, on every path: exact multiples of R and their
+// neighbours (where a quotient taken by multiplication would be off by
+// one), values near 2^52, elements of R/2 and -R/2 and R/2 +- 1 (where the
+// balanced form has two choices), long runs that pass a carry all the way,
+// zero and signs, in both forms, at radices of each parity, a power of two
+// and the ends of the range the quick steps take (and past 2^52, where
+// the reference takes over).
+TEST_F(FastNormalize, HardValues)
+{
+    const double radices[] = {513.0, 1000.0, 19683.0, 65536.0, 100000.0, 456976.0, 524287.0,
+                              10.0, 1.0e6};
+    const int modes[] = {-1, 1};
+    std::mt19937_64 rng(2024);
+    int failures = 0;
+    for (const double radix : radices) {
+        for (const int mode : modes) {
+            use_digits(radix, mode < 0);
+            const auto r = static_cast<long long>(radix);
+            const long long largest_k = (1LL << 50) / r;
+            std::uniform_int_distribution<long long> any_k(-largest_k, largest_k);
+            std::uniform_int_distribution<int> kind(0, 9);
+            std::uniform_int_distribution<long long> any_small(-r, r);
+            for (int trial = 0; trial < 200; ++trial) {
+                const int count = 2 + trial * 7;
+                std::vector<double> a(static_cast<std::size_t>(count));
+                for (double& v : a) {
+                    long long x = 0;
+                    switch (kind(rng)) {
+                    case 0: x = any_k(rng) * r; break;
+                    case 1: x = any_k(rng) * r + 1; break;
+                    case 2: x = any_k(rng) * r - 1; break;
+                    case 3: x = r / 2 + any_small(rng) % 2; break;
+                    case 4: x = -(r / 2) - any_small(rng) % 2; break;
+                    case 5: x = (any_k(rng) % 2 == 0 ? 1 : -1) * ((1LL << 52) - any_small(rng) % 4); break;
+                    case 6: x = r - 1; break;
+                    case 7: x = 0; break;
+                    case 8: x = -(r - 1); break;
+                    default: x = any_k(rng) * r + any_small(rng); break;
+                    }
+                    v = static_cast<double>(x);
+                }
+                // Now and then one value past 2^52, where the integer path must
+                // give way to the double one.
+                if (trial % 50 == 49) {
+                    a[static_cast<std::size_t>(count / 2)] = 4503599627370497.0 * (trial % 100 == 49 ? 1 : -1) + 7.0;
+                }
+                const std::string diff = difference(a);
+                if (!diff.empty() && ++failures <= 10) {
+                    ADD_FAILURE() << "R = " << radix << ", mode " << mode << ", count " << count
+                                  << ": " << diff;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 }  // namespace

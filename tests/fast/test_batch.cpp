@@ -51,7 +51,7 @@ protected:
     {
         DigitGlobalsTest::SetUp();
         set_simd_path(GetParam().path);
-        if (lanes > 4 && simd_path_in_use() != simd_path::avx512) {
+        if (lanes > fft_batch_lanes(fft_batch_eight_lane_max_length)) {
             GTEST_SKIP() << "eight lanes need the AVX-512 path, which this processor lacks";
         }
     }
@@ -71,6 +71,13 @@ std::vector<double> lane_of(const std::vector<double>& batch, int lanes, int cou
         lane[t] = batch[static_cast<std::size_t>(t) * lanes + k];
     }
     return lane;
+}
+
+// One batch array normalized on its own, with the check of its entries.
+void normalize_alone(int lanes, std::vector<double>& a, int count)
+{
+    double* const arrays[] = {a.data()};
+    fft_batch_normalize_each(lanes, arrays, 1, count, false);
 }
 
 // One batch of products: the operands of lane k are a + k * n and
@@ -267,7 +274,7 @@ TEST_P(FftBatchTest, NormalizationIsTheReferences)
                     }
                 }
                 std::vector<double> alone = a;
-                fft_batch_normalize(lanes, alone.data(), count);
+                normalize_alone(lanes, alone, count);
                 EXPECT_EQ(first_difference(alone, want_a), "") << "alone";
                 // Up to six at once: four interleaved, then the rest.
                 std::vector<std::vector<double>> many = {a, b, a, b, a, b};
@@ -322,7 +329,7 @@ TEST_P(FftBatchTest, BatchesOutsideTheDomainGoToTheReference)
                     a[lanes + odd_lane] = -1.0;
                     a[static_cast<std::size_t>(c.entry) * lanes + odd_lane] = c.value;
                     std::vector<double> got = a;
-                    fft_batch_normalize(lanes, got.data(), count);
+                    normalize_alone(lanes, got, count);
                     for (int k = 0; k < lanes; ++k) {
                         std::vector<double> want = lane_of(a, lanes, count, k);
                         normalize_elements_reference(want.data(), count);

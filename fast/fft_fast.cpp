@@ -1,13 +1,14 @@
-// The fast product's entry points: the fast path where the tables allow it
+// The fast product's entry points (fft_fast.hpp), short and long products
+// alike: the fast path where the tables allow it
 // at length n, else the reference; the product on the instruction path in
 // use, then the normalization; the kept transforms' slots checked here.
 #include "fast/fft_fast.hpp"
 
 #include "bignum/long_number.hpp"
-#include "fast/dispatch.hpp"
 #include "fast/instruction_sets.hpp"
-#include "fast/normalize.hpp"
+#include "fast/product_parts.hpp"
 #include "fast/tables.hpp"
+#include "fast/tile_share.hpp"
 #include "fast/work_layout.hpp"
 #include "reference/fft_product.hpp"
 #include "threads/pool.hpp"
@@ -30,11 +31,10 @@ void on_tiles(int n, const Kernel& kernel)
     }
 }
 
-// The transforms on the path in use, then the normalization, which picks
-// its own instruction set.
+// The transforms, then the normalization, on the path in use.
 double product(operand a, operand b, double* out, int n, double* work)
 {
-    const fast::path_kernels& kernels = fast::kernels_on(simd_path_in_use());
+    const fast::path_kernels& kernels = fast::kernels_in_use();
     rounded_product r{};
     on_tiles(n, [&](tile_share share) {
         // Every part returns the same.
@@ -43,11 +43,7 @@ double product(operand a, operand b, double* out, int n, double* work)
             r = mine;
         }
     });
-    if (r.within) {
-        fft_fast_normalize_whole_within(out, 2 * n);
-    } else {
-        fft_fast_normalize(out, 2 * n);
-    }
+    kernels.normalize(out, 2 * n, r.within);
     return r.error;
 }
 
@@ -70,6 +66,11 @@ double mul_elements_fft_fast(const double* a, const double* b, double* out, int 
     return product({a, fft_fast_no_slot}, {b, fft_fast_no_slot}, out, n, work);
 }
 
+int fft_fast_max_length()
+{
+    return fast::longest_transform;
+}
+
 int fft_fast_kept_slots(int n, int work_doubles)
 {
     return fast::slots_at(n, work_doubles);
@@ -80,7 +81,7 @@ void fft_fast_keep_transform(const double* a, int n, int slot, double* work, int
     if (!fast::tables_ready(n) || slot_in_range(slot, n, work_doubles) == fft_fast_no_slot) {
         return;
     }
-    const fast::path_kernels& kernels = fast::kernels_on(simd_path_in_use());
+    const fast::path_kernels& kernels = fast::kernels_in_use();
     on_tiles(n, [&](tile_share share) { kernels.keep(a, n, slot, work, share); });
 }
 
