@@ -21,11 +21,13 @@
 // reaches 0.25.
 #pragma once
 
-// The work area of mul_elements_fft and mul_long holds 6n doubles: the
-// first operand's complex array (0..2n-1), the twiddle table (2n..3n-1)
-// and the pass scratch (4n..6n-1). The program passes fft_work; a test may
-// pass its own array (the fast product takes its quickest path for long
-// products of two fresh operands only in fft_work, with the same result).
+// The work area of mul_elements_fft and mul_long holds 6n doubles. The
+// literal product keeps there the first operand's complex array
+// (0..2n-1), the twiddle table (2n..3n-1) and the pass scratch (4n..6n-1);
+// the fast one lays out its own buffers in the same 6n doubles
+// (fast/work_layout.hpp), in any work area alike. The program passes
+// fft_work, or a thread's share of it; a test may pass its own array, with
+// the same result.
 
 // out[0..2n-1] = the product of the element arrays a and b (n elements
 // each), carry-normalized with out[0] absorbing the final carry. a and b

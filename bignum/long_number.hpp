@@ -59,7 +59,10 @@ extern double work_t[array_elements + 3];    // powers of x^2, then a step's div
 extern double drm_num[array_elements + 3];   // numerator blocks of the product tree
 extern double drm_den[array_elements];       // denominator blocks, then a step's quotient
 extern double work_u[work_u_doubles];      // double-length products, reciprocal scratch
-extern double fft_work[fft_work_doubles];  // FFT operand, twiddle table and pass scratch
+// The products' work area (fft_multiply.hpp): their buffers and scratch,
+// the slots of the kept transforms past them, and in a tree level split
+// over threads each part's share of both (drm/level_parts.hpp).
+extern double fft_work[fft_work_doubles];
 extern double next_odd;          // next odd denominator of the arctangent series
 extern std::FILE* report_file;   // the report text file
 
