@@ -66,8 +66,10 @@ using carry_rounding_constant = std::integral_constant<carry_rounding, rounding>
 
 // body(carry_rounding_constant<r>{}) for r = rounding: the kernels take the
 // rounding as a template argument, decltype(r)::value. The body is a lambda
-// marked always_inline, so that it is compiled for the instruction set of
-// the kernel it is inlined into.
+// marked __attribute__((always_inline)) after its parameters, so that it is
+// compiled for the instruction set of the kernel it is inlined into (GCC
+// leaves a lambda marked [[gnu::always_inline]] there out of line, for the
+// baseline).
 template <class Body>
 [[gnu::always_inline]] inline decltype(auto) with_carry_rounding(carry_rounding rounding,
                                                                 const Body& body)
