@@ -91,9 +91,8 @@ template <class V>
 // Rows become columns (the four-lane one is simd::transpose).
 [[gnu::always_inline]] inline void transpose(vec2 (&r)[2])
 {
-    using index = std::int64_t __attribute__((vector_size(16)));
-    const vec2 t0 = __builtin_shuffle(r[0], r[1], index{0, 2});
-    r[1] = __builtin_shuffle(r[0], r[1], index{1, 3});
+    const vec2 t0 = __builtin_shufflevector(r[0], r[1], 0, 2);
+    r[1] = __builtin_shufflevector(r[0], r[1], 1, 3);
     r[0] = t0;
 }
 
