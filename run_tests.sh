@@ -6,11 +6,16 @@
 # jobs and runs every test. Exit status 0 only when every test passed.
 #
 #   ./run_tests.sh [build folder]        (default: build)
+#
+# With CXX=clang++ in the environment the folder is configured for Clang
+# (a new folder: CMake reads CXX only the first time), and Debian's clang is
+# installed with the rest if it is missing.
 set -euo pipefail
 cd "$(dirname "$0")"
 build="${1:-build}"
 
 packages=(cmake g++ libgtest-dev libgmp-dev libmpfr-dev)
+[[ "${CXX:-}" == *clang* ]] && packages+=(clang)
 missing=()
 for package in "${packages[@]}"; do
   status="$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)"

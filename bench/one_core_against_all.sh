@@ -20,36 +20,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/run_timing.sh"
 program="${1:-$(dirname "${BASH_SOURCE[0]}")/../build/pi_drm}"
 [[ -x "$program" && ! -d "$program" ]] || { echo "usage: $0 [PROGRAM]; not an executable: $program" >&2; exit 2; }
 program="$(realpath "$program")"
-pairs="${PAIRS:-5}"
-[[ "$pairs" =~ ^[1-9][0-9]*$ ]] || { echo "PAIRS must be a positive whole number" >&2; exit 2; }
 taskset -c 0 true 2>/dev/null || { echo "cannot hold a run to CPU 0 (taskset -c 0)" >&2; exit 2; }
 
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-
 echo "program $program; all cores: $(nproc) CPUs (nproc); one core: taskset -c 0"
-status=0
-for request in "2 1310715" "1 1000000"; do
-  read -r formula digits <<<"$request"
-  : >"$scratch/one" && : >"$scratch/all" && : >"$scratch/speedups"
-  for ((pair = 1; pair <= pairs; ++pair)); do
-    one=$(timed_run "$scratch/run_one" "$formula" "$digits" taskset -c 0 "$program") ||
-      { echo "N=$digits formula $formula pair $pair: the one-core run failed" >&2; exit 1; }
-    all=$(timed_run "$scratch/run_all" "$formula" "$digits" "$program") ||
-      { echo "N=$digits formula $formula pair $pair: the all-cores run failed" >&2; exit 1; }
-    echo "$one" >>"$scratch/one" && echo "$all" >>"$scratch/all"
-    echo "$one / $all" | bc -l >>"$scratch/speedups"
-    # Every run of the request against the first one-core run.
-    ((pair > 1)) || { rm -rf "$scratch/first" && cp -r "$scratch/run_one" "$scratch/first"; }
-    agree=same
-    for side in one all; do
-      same_reports "$scratch/first" "$scratch/run_$side" "$formula" || agree=DIFFERENT
-    done
-    [[ $agree == same ]] || status=1
-    printf 'N=%s formula %s pair %d: one core %.2f s, all cores %.2f s, reports %s\n' \
-      "$digits" "$formula" "$pair" "$one" "$all" "$agree"
-  done
-  printf 'N=%s formula %s: median one core %.2f s, all cores %.2f s, median speed-up %.3f\n' "$digits" "$formula" \
-    "$(median <"$scratch/one")" "$(median <"$scratch/all")" "$(median <"$scratch/speedups")"
-done
-finish "$status"
+first_command=(taskset -c 0 "$program")
+second_command=("$program")
+run_pairs "one core" "all cores" speed-up inverse

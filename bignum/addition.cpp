@@ -15,11 +15,13 @@ int exponent_gap(double high, double low, int count)
     return static_cast<int>(std::min(high - low, static_cast<double>(count)));
 }
 
-}  // namespace
+// The element passes the threads share (for_shares): each entry is
+// computed alone, so any share may go first and c may be the operand
+// itself.
 
-void add_elements(const double* a, const double* b, double* c, int count, int sign)
+// c[i] = a[i] + b[i] (sign >= 0) or a[i] - b[i] (sign < 0), i = 0 .. count - 1.
+void sum_entries_shared(const double* a, const double* b, double* c, int count, int sign)
 {
-    // Element by element: c may be a or b.
     for_shares(count, [&](int first, int last) {
         if (sign >= 0) {
             for (int i = first; i < last; ++i) {
@@ -31,6 +33,23 @@ void add_elements(const double* a, const double* b, double* c, int count, int si
             }
         }
     });
+}
+
+// c[i] = s * a[i], i = 1 .. count.
+void scale_elements_shared(double s, const double* a, double* c, int count)
+{
+    for_shares(count, [&](int first, int last) {
+        for (int i = first + 1; i <= last; ++i) {
+            c[i] = s * a[i];
+        }
+    });
+}
+
+}  // namespace
+
+void add_elements(const double* a, const double* b, double* c, int count, int sign)
+{
+    sum_entries_shared(a, b, c, count, sign);
     normalize_elements(c, count);
 }
 
@@ -78,12 +97,7 @@ void add_small_integer(int k, const double* a, double* c, int count, int sign)
         // The units element of a lies among its elements, or beyond the
         // last one, in which case k falls below the result and is dropped.
         c[0] = ea;
-        // Element by element: c may be a.
-        for_shares(count, [&](int first, int last) {
-            for (int i = first + 1; i <= last; ++i) {
-                c[i] = s * a[i];
-            }
-        });
+        scale_elements_shared(s, a, c, count);
         if (ea <= count) {
             const int units = static_cast<int>(ea);
             c[units] = c[units] + k;

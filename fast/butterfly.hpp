@@ -5,6 +5,8 @@
 // the same order as fft_transform.cpp and fft_multiply.cpp.
 #pragma once
 
+#include <initializer_list>
+
 // t = w * x, then (y - t, y + t): the reference's butterfly, on one entry
 // (double) or four (vec).
 template <class T>

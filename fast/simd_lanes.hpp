@@ -43,15 +43,24 @@ template <class V>
     __builtin_memcpy(p, &v, sizeof v);
 }
 
+// Whether Clang compiles this file (it reads GCC's vector types too).
+#ifdef __clang__
+inline constexpr bool compiled_by_clang = true;
+#else
+inline constexpr bool compiled_by_clang = false;
+#endif
+
 // x in every lane. For eight lanes GCC 12 builds the vector with a masked
 // broadcast per lane (eight loads or moves and as many mask loads), however
 // the vector is written, so that one is a single vbroadcastsd; its callers
-// are compiled for AVX-512 (the only code with eight-lane vectors).
+// are compiled for AVX-512 (the only code with eight-lane vectors). Clang
+// makes one broadcast of the plain loop, and checks the register operands of
+// the asm against the instruction set of this helper, not of its caller.
 template <class V = vec4>
 [[gnu::always_inline]] inline V broadcast(double x)
 {
     V v;
-    if constexpr (lanes_of<V> == 8) {
+    if constexpr (lanes_of<V> == 8 && !compiled_by_clang) {
         asm("vbroadcastsd %1, %0" : "=v"(v) : "v"(x));
     } else {
         for (int k = 0; k < lanes_of<V>; ++k) {
@@ -64,44 +73,41 @@ template <class V = vec4>
 // Rows become columns: lane k of vector c is entry c of row k.
 [[gnu::always_inline]] inline void transpose(vec2 (&r)[2])
 {
-    using index = std::int64_t __attribute__((vector_size(16)));
-    const vec2 t0 = __builtin_shuffle(r[0], r[1], index{0, 2});
-    r[1] = __builtin_shuffle(r[0], r[1], index{1, 3});
+    const vec2 t0 = __builtin_shufflevector(r[0], r[1], 0, 2);
+    r[1] = __builtin_shufflevector(r[0], r[1], 1, 3);
     r[0] = t0;
 }
 
 [[gnu::always_inline]] inline void transpose(vec4 (&r)[4])
 {
-    using index = long long __attribute__((vector_size(32)));
-    const vec4 t0 = __builtin_shuffle(r[0], r[1], index{0, 4, 2, 6});
-    const vec4 t1 = __builtin_shuffle(r[0], r[1], index{1, 5, 3, 7});
-    const vec4 t2 = __builtin_shuffle(r[2], r[3], index{0, 4, 2, 6});
-    const vec4 t3 = __builtin_shuffle(r[2], r[3], index{1, 5, 3, 7});
-    r[0] = __builtin_shuffle(t0, t2, index{0, 1, 4, 5});
-    r[1] = __builtin_shuffle(t1, t3, index{0, 1, 4, 5});
-    r[2] = __builtin_shuffle(t0, t2, index{2, 3, 6, 7});
-    r[3] = __builtin_shuffle(t1, t3, index{2, 3, 6, 7});
+    const vec4 t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 2, 6);
+    const vec4 t1 = __builtin_shufflevector(r[0], r[1], 1, 5, 3, 7);
+    const vec4 t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 2, 6);
+    const vec4 t3 = __builtin_shufflevector(r[2], r[3], 1, 5, 3, 7);
+    r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    r[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    r[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
 // Rows r[0..7] become columns: lane k of column c is entry c of row k. Three
 // rounds of shuffles, each pairing rows 1, 2 and 4 apart.
 [[gnu::always_inline]] inline void transpose(vec8 (&r)[8])
 {
-    using index = long long __attribute__((vector_size(64)));
     vec8 s[8], u[8];
     for (int i = 0; i < 8; i += 2) {
-        s[i] = __builtin_shuffle(r[i], r[i + 1], index{0, 8, 2, 10, 4, 12, 6, 14});
-        s[i + 1] = __builtin_shuffle(r[i], r[i + 1], index{1, 9, 3, 11, 5, 13, 7, 15});
+        s[i] = __builtin_shufflevector(r[i], r[i + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+        s[i + 1] = __builtin_shufflevector(r[i], r[i + 1], 1, 9, 3, 11, 5, 13, 7, 15);
     }
     for (int h = 0; h < 8; h += 4) {
         for (int i = h; i < h + 2; ++i) {
-            u[i] = __builtin_shuffle(s[i], s[i + 2], index{0, 1, 8, 9, 4, 5, 12, 13});
-            u[i + 2] = __builtin_shuffle(s[i], s[i + 2], index{2, 3, 10, 11, 6, 7, 14, 15});
+            u[i] = __builtin_shufflevector(s[i], s[i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+            u[i + 2] = __builtin_shufflevector(s[i], s[i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
         }
     }
     for (int i = 0; i < 4; ++i) {
-        r[i] = __builtin_shuffle(u[i], u[i + 4], index{0, 1, 2, 3, 8, 9, 10, 11});
-        r[i + 4] = __builtin_shuffle(u[i], u[i + 4], index{4, 5, 6, 7, 12, 13, 14, 15});
+        r[i] = __builtin_shufflevector(u[i], u[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        r[i + 4] = __builtin_shufflevector(u[i], u[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
     }
 }
 
@@ -140,14 +146,12 @@ template <class M>
 // The odd lanes of x followed by those of y.
 [[gnu::always_inline]] inline vec4 odd_lanes(vec4 x, vec4 y)
 {
-    using index = long long __attribute__((vector_size(32)));
-    return __builtin_shuffle(x, y, index{1, 3, 5, 7});
+    return __builtin_shufflevector(x, y, 1, 3, 5, 7);
 }
 
 [[gnu::always_inline]] inline vec8 odd_lanes(vec8 x, vec8 y)
 {
-    using index = long long __attribute__((vector_size(64)));
-    return __builtin_shuffle(x, y, index{1, 3, 5, 7, 9, 11, 13, 15});
+    return __builtin_shufflevector(x, y, 1, 3, 5, 7, 9, 11, 13, 15);
 }
 
 // Fetches the line at p ahead into the second-level cache only: the long

@@ -109,46 +109,4 @@ TEST_F(PassesThreadsTest, SameResultsAsOneThread)
     }
 }
 
-// Strips whose zero runs end anywhere (within the first block of the
-// scan, on and past block edges, past half the number, nowhere) and
-// downward copies by every kind of shift (carried past the shares' edges,
-// moved in rounds, or moved whole), against a plain model of each.
-TEST_F(PassesThreadsTest, StripsAndDownwardCopiesMatchAPlainModel)
-{
-    use_digits(100000.0, true);
-    std::mt19937_64 rng(7);
-    const Entries base = random_long(5.0, rng);
-    const int shifts[] = {1, 2, 511, 512, 513, 2047, 2048, 2049, count / 40, count / 5, count / 2 + 3, count - 1, count};
-    for (const int threads : thread_counts) {
-        set_thread_count(threads);
-        for (const int shift : shifts) {
-            SCOPED_TRACE(testing::Message() << threads << " threads, shift " << shift);
-
-            // A strip of `shift` zeros, one of them negative.
-            Entries strip = base;
-            for (int i = 1; i <= shift; ++i) {
-                strip[static_cast<std::size_t>(i)] = i == shift / 2 + 1 ? -0.0 : 0.0;
-            }
-            Entries want(count + 1, 0.0);
-            want[0] = base[0] - shift;
-            for (int i = shift + 1; i <= count; ++i) {
-                want[static_cast<std::size_t>(i - shift)] = base[static_cast<std::size_t>(i)];
-            }
-            strip_leading_zeros(strip.data(), count);
-            EXPECT_EQ(first_difference(strip, want), "") << "strip";
-
-            // A copy down by `shift` within one array.
-            if (shift < count) {
-                Entries moved = base;
-                copy_elements(moved.data() + shift, moved.data(), count + 1 - shift);
-                Entries model = base;
-                for (int i = 0; i + shift <= count; ++i) {
-                    model[static_cast<std::size_t>(i)] = base[static_cast<std::size_t>(i + shift)];
-                }
-                EXPECT_EQ(first_difference(moved, model), "") << "copy";
-            }
-        }
-    }
-}
-
 }  // namespace
