@@ -32,16 +32,19 @@ double reciprocal_long(const double* a, double* y, int n, double* scratch)
     // 2, 4, ..., n, n; an iteration at length d leaves y correct to a little
     // under d elements, so the second one at full length completes it.
     double* residual = scratch + 2 * n + 1;
+    const work_area work = fft_work_area();
     const int iterations = floor_log2(n) + 1;
     int d = 2;
     double error = 0.0;
     for (int i = 0; i < iterations; ++i) {
         const int e = min_int(n, 2 * d);
-        // y takes part in both products: its transform is made once.
-        keep_transform(y + 1, d, estimate_slot);
-        const double err1 = mul_long_kept(a, no_kept_transform, y, estimate_slot, scratch, d);
+        // y takes part in both products: its transform is made once, and
+        // kept in fft_work.
+        keep_transform(y + 1, d, estimate_slot, work);
+        const double err1 = mul_long_kept(a, no_kept_transform, y, estimate_slot, scratch, d, work);
         add_small_integer(1, scratch, residual, 2 * d, -1);
-        const double err2 = mul_long_kept(y, estimate_slot, residual, no_kept_transform, scratch, d);
+        const double err2 =
+            mul_long_kept(y, estimate_slot, residual, no_kept_transform, scratch, d, work);
         error = max3(error, err1, err2);
         add_long(y, scratch, y, e, +1);
         if (d < n) {

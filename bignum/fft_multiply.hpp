@@ -52,17 +52,17 @@ double mul_long(const double* p, const double* q, double* out, int n, double* wo
 // products of the same length (the power of X in every merge of a tree
 // level, a denominator in two merges, the reciprocal's estimate in both
 // products of a Newton step), its forward transform can be made once:
-// keep_transform(a, n, slot) makes it and keeps it in a slot of the kept
-// work area, and mul_elements_kept / mul_long_kept take an operand's
-// transform from its slot (no_kept_transform: made afresh, as in
-// mul_elements_fft). The slots lie in the kept work area past the part a
-// product of length n uses, and these three always work there. The result
-// is mul_elements_fft's bit for bit: the same numbers go through the same
-// operations, only fewer times.
+// keep_transform(a, n, slot, work) makes it and keeps it in a slot of the
+// work area `work`, and mul_elements_kept / mul_long_kept, given the same
+// work area, take an operand's transform from its slot (no_kept_transform:
+// made afresh, as in mul_elements_fft). The slots lie in the work area past
+// the part a product of length n uses, which these products use as their
+// work area. The result is mul_elements_fft's bit for bit: the same numbers
+// go through the same operations, only fewer times.
 //
-// The kept work area is this thread's: all of fft_work, unless the thread
-// works on a share of it (set_kept_work_area, for the parts of a tree level
-// split over threads).
+// The callers name their work area: all of fft_work (fft_work_area(), the
+// reciprocal), or a thread's share of it (the parts of a tree level split
+// over threads).
 //
 // A kept transform stays good while its array is unchanged and nothing but
 // products and keeps of the same length n use the area; a product of
@@ -72,21 +72,21 @@ double mul_long(const double* p, const double* q, double* out, int n, double* wo
 // that does not exist at a length keeps nothing, and a product given it
 // transforms that operand afresh. The reference build keeps nothing and
 // multiplies afresh every time. out must overlap neither operand nor the
-// kept work area.
+// work area.
 struct work_area {
     double* start;
     int doubles;
 };
-work_area kept_work_area();
-void set_kept_work_area(work_area area);
+work_area fft_work_area();
 inline constexpr int no_kept_transform = -1;
-void keep_transform(const double* a, int n, int slot);
+void keep_transform(const double* a, int n, int slot, work_area work);
 double mul_elements_kept(const double* a, int a_slot, const double* b, int b_slot, double* out,
-                         int n);
+                         int n, work_area work);
 
 // mul_long with kept transforms: p_slot and q_slot hold the transforms of
-// elements 1..n of p and q (or no_kept_transform).
-double mul_long_kept(const double* p, int p_slot, const double* q, int q_slot, double* out, int n);
+// elements 1..n of p and q (or no_kept_transform) in the work area work.
+double mul_long_kept(const double* p, int p_slot, const double* q, int q_slot, double* out, int n,
+                     work_area work);
 
 // Products side by side (fast/batch.hpp): how many products of length n a
 // batch runs at once in this build, 0 where products run one at a time

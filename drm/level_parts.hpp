@@ -1,17 +1,17 @@
 // A tree level's pairs shared among the run's threads: each part merges
 // runs of whole units of consecutive pairs (single pairs, or the batches of
 // the side-by-side merge), handed out as the parts go (item_claims), in
-// scratch of its own; the level's error and window-overflow lines are
+// scratch of its own; the level's error and count of window overflows are
 // gathered afterwards.
 #pragma once
 
+#include "bignum/fft_multiply.hpp"
 #include "threads/pool.hpp"
 
-// The scratch of one part: its share of fft_work (its products' work area,
-// where its kept transforms live) and of work_u.
+// The scratch of one part: its share of fft_work (the work area of its
+// products, whose slots hold its kept transforms) and of work_u.
 struct part_scratch {
-    double* fft;
-    int fft_doubles;
+    work_area fft;
     double* u;
     int u_doubles;
 };
@@ -45,8 +45,8 @@ using merge_pairs = part_result (*)(int m, pair_runs& runs, int lanes, const par
 
 // Shares `pairs` pairs of width m among the threads in units of `unit`
 // consecutive pairs (pairs a multiple of unit), runs merge on each part's
-// runs with its share of the scratch, then prints a line for every pair
-// that overflowed its window and takes the largest error of all. With one
-// thread, or one unit, the one part merges all the pairs, in order, in all
-// of fft_work and work_u. Returns the largest error.
-double merge_in_parts(int m, int pairs, int unit, int lanes, merge_pairs merge);
+// runs with its share of the scratch. With one thread, or one unit, the
+// one part merges all the pairs, in order, in all of fft_work and work_u.
+// Returns the largest error of all the parts and how many pairs
+// overflowed their window.
+part_result merge_in_parts(int m, int pairs, int unit, int lanes, merge_pairs merge);

@@ -6,11 +6,14 @@
 #include "drm/level_parts.hpp"
 #include "drm/tree_merge_side_by_side.hpp"
 
+#include <cstdio>
+
 namespace {
 
 // The pairs the part claims, one at a time, in the scratch of the part
-// (work_u's share takes the products, 4m + 1 doubles; the kept transforms
-// lie in the part's share of fft_work, its kept work area).
+// (work_u's share takes the products, 4m + 1 doubles; the part's share of
+// fft_work is the work area of its products and holds their kept
+// transforms).
 part_result merge_one_by_one(int m, pair_runs& runs, int /*lanes*/, const part_scratch& scratch)
 {
     // P = P_L * (X^(m/4) * Q_R) + P_R * Q_L and Q = Q_L * Q_R. Each merged
@@ -24,24 +27,28 @@ part_result merge_one_by_one(int m, pair_runs& runs, int /*lanes*/, const part_s
     constexpr int right_den_slot = 1;
     constexpr int left_den_slot = 2;
     double* const u = scratch.u;
-    keep_transform(work_t + 1, m, power_slot);
+    const work_area work = scratch.fft;
+    keep_transform(work_t + 1, m, power_slot, work);
     part_result result{0.0, 0};
     for (int p = 0, units = 0; runs.next(1, p, units);) {
         const int k = 1 + 2 * m * p;
         const int j = k + m;
-        keep_transform(drm_den + j, m, right_den_slot);
-        double e1 = mul_elements_kept(work_t + 1, power_slot, drm_den + j, right_den_slot, u + 1, m);
+        keep_transform(drm_den + j, m, right_den_slot, work);
+        double e1 =
+            mul_elements_kept(work_t + 1, power_slot, drm_den + j, right_den_slot, u + 1, m, work);
         if (u[m] != 0.0) {
             ++result.overflows;
         }
-        double e2 = mul_elements_fft(drm_num + k, u + m + 1, u + 2 * m + 1, m, scratch.fft);
+        double e2 = mul_elements_fft(drm_num + k, u + m + 1, u + 2 * m + 1, m, work.start);
         result.error = max3(result.error, e1, e2);
 
-        keep_transform(drm_den + k, m, left_den_slot);
-        e1 = mul_elements_kept(drm_num + j, no_kept_transform, drm_den + k, left_den_slot, u + 1, m);
+        keep_transform(drm_den + k, m, left_den_slot, work);
+        e1 = mul_elements_kept(drm_num + j, no_kept_transform, drm_den + k, left_den_slot, u + 1, m,
+                               work);
         add_elements(u + 1, u + 2 * m + 1, drm_num + k, 2 * m, +1);
 
-        e2 = mul_elements_kept(drm_den + k, left_den_slot, drm_den + j, right_den_slot, u + 1, m);
+        e2 = mul_elements_kept(drm_den + k, left_den_slot, drm_den + j, right_den_slot, u + 1, m,
+                               work);
         copy_elements(u + 1, drm_den + k, 2 * m);
         result.error = max3(result.error, e1, e2);
     }
@@ -56,16 +63,25 @@ double square_power(int m)
     return mul_elements_fft(work_u + 1, work_u + 1, work_t + 1, m, fft_work);
 }
 
+// The line a merge prints when X^(m/4) * Q_R does not fit its m elements.
+void print_window_overflow()
+{
+    std::printf(" ** Error Stop \n");
+}
+
 }  // namespace
 
 double drm_merge_level(int m, int pairs)
 {
     const int lanes = batch_lanes(m);
-    double error = 0.0;
+    part_result level{0.0, 0};
     if (lanes > 0 && pairs >= lanes && pairs % lanes == 0) {
-        error = merge_in_parts(m, pairs, lanes, lanes, merge_side_by_side);
+        level = merge_in_parts(m, pairs, lanes, lanes, merge_side_by_side);
     } else {
-        error = merge_in_parts(m, pairs, 1, 0, merge_one_by_one);
+        level = merge_in_parts(m, pairs, 1, 0, merge_one_by_one);
     }
-    return max2(error, square_power(m));
+    for (int k = 0; k < level.overflows; ++k) {
+        print_window_overflow();
+    }
+    return max2(level.error, square_power(m));
 }

@@ -67,7 +67,7 @@ level_buffers buffers_in(double* work, int m, int lanes)
 // and copies as one at a time, so the windows and the errors are the same.
 part_result merge_side_by_side(int m, pair_runs& runs, int lanes, const part_scratch& scratch)
 {
-    level_buffers level = buffers_in(scratch.fft, m, lanes);
+    level_buffers level = buffers_in(scratch.fft.start, m, lanes);
     fft_batch_forward(lanes, work_t + 1, 0, m, level.power, level.scratch);
     const int pair_width = 2 * m;
     const int batch_width = lanes * pair_width;

@@ -2,8 +2,6 @@
 // (tree_merge.hpp) only.
 #pragma once
 
-#include <cstdio>
-
 class pair_runs;
 struct part_result;
 struct part_scratch;
@@ -15,9 +13,3 @@ struct part_scratch;
 // window overflowed. Its buffers lie in the scratch's share of fft_work;
 // the power is left to the caller.
 part_result merge_side_by_side(int m, pair_runs& runs, int lanes, const part_scratch& scratch);
-
-// The line a merge prints when X^(m/4) * Q_R does not fit its m elements.
-inline void print_window_overflow()
-{
-    std::printf(" ** Error Stop \n");
-}

@@ -14,17 +14,15 @@ double mul_elements_fft(const double* a, const double* b, double* out, int n, do
 
 static_assert(no_kept_transform == fft_fast_no_slot);
 
-void keep_transform(const double* a, int n, int slot)
+void keep_transform(const double* a, int n, int slot, work_area work)
 {
-    const work_area area = kept_work_area();
-    fft_fast_keep_transform(a, n, slot, area.start, area.doubles);
+    fft_fast_keep_transform(a, n, slot, work.start, work.doubles);
 }
 
 double mul_elements_kept(const double* a, int a_slot, const double* b, int b_slot, double* out,
-                         int n)
+                         int n, work_area work)
 {
-    const work_area area = kept_work_area();
-    return mul_elements_fft_fast_kept(a, a_slot, b, b_slot, out, n, area.start, area.doubles);
+    return mul_elements_fft_fast_kept(a, a_slot, b, b_slot, out, n, work.start, work.doubles);
 }
 
 void normalize_elements(double* a, int count)

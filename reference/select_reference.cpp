@@ -11,11 +11,12 @@ double mul_elements_fft(const double* a, const double* b, double* out, int n, do
 }
 
 // Nothing is kept: every product transforms both operands.
-void keep_transform(const double*, int, int) {}
+void keep_transform(const double*, int, int, work_area) {}
 
-double mul_elements_kept(const double* a, int, const double* b, int, double* out, int n)
+double mul_elements_kept(const double* a, int, const double* b, int, double* out, int n,
+                         work_area work)
 {
-    return mul_elements_fft_reference(a, b, out, n, kept_work_area().start);
+    return mul_elements_fft_reference(a, b, out, n, work.start);
 }
 
 void normalize_elements(double* a, int count)

@@ -63,15 +63,16 @@ void check_sequence(simd_path path, int n, const kept_product* products, int cou
     std::vector<double> reference_work(6 * static_cast<std::size_t>(n));
 
     for (int slot = 0; slot < slots_used; ++slot) {
-        keep_transform(operand[slot].data(), n, slot);
+        keep_transform(operand[slot].data(), n, slot, fft_work_area());
     }
     for (int i = 0; i < count; ++i) {
         const kept_product& p = products[i];
         SCOPED_TRACE("n = " + std::to_string(n) + ", product " + std::to_string(i));
         const double want_error = mul_elements_fft_reference(
             operand[p.a].data(), operand[p.b].data(), want.data(), n, reference_work.data());
-        const double got_error = mul_elements_kept(operand[p.a].data(), p.a_slot,
-                                                   operand[p.b].data(), p.b_slot, got.data(), n);
+        const double got_error =
+            mul_elements_kept(operand[p.a].data(), p.a_slot, operand[p.b].data(), p.b_slot,
+                              got.data(), n, fft_work_area());
         EXPECT_EQ(bits(got_error), bits(want_error));
         EXPECT_EQ(std::memcmp(got.data(), want.data(), sizeof(double) * 2 * n), 0);
     }
@@ -147,11 +148,12 @@ TEST(KeptTransforms, SlotsThatDoNotFitKeepNothing)
         const std::vector<double>& b = pair.b;
         const double want_error = pair.want_error;
 
-        keep_transform(a.data(), n, 0);
+        keep_transform(a.data(), n, 0, fft_work_area());
         for (const int slot : {fft_fast_kept_slots(n, fft_work_doubles), -5}) {
             SCOPED_TRACE("slot " + std::to_string(slot));
-            keep_transform(b.data(), n, slot);
-            const double got_error = mul_elements_kept(a.data(), 0, b.data(), slot, got.data(), n);
+            keep_transform(b.data(), n, slot, fft_work_area());
+            const double got_error =
+                mul_elements_kept(a.data(), 0, b.data(), slot, got.data(), n, fft_work_area());
             EXPECT_EQ(bits(got_error), bits(want_error));
             EXPECT_EQ(std::memcmp(got.data(), want.data(), sizeof(double) * 2 * n), 0);
         }

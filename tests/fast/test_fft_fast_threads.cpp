@@ -144,19 +144,24 @@ TEST_F(SplitProductTest, KeptTransformsMadeAndReadBySplitProducts)
         for (const int count : thread_counts) {
             SCOPED_TRACE(testing::Message() << "n = " << n << ", " << count << " threads");
             set_thread_count(count);
-            keep_transform(operand[0].data(), n, 0);
-            keep_transform(operand[1].data(), n, right);
-            expect_product(want_01,
-                           got, mul_elements_kept(operand[0].data(), 0, operand[1].data(), right, got.data(), n), n);
+            const work_area work = fft_work_area();
+            keep_transform(operand[0].data(), n, 0, work);
+            keep_transform(operand[1].data(), n, right, work);
+            expect_product(want_01, got,
+                           mul_elements_kept(operand[0].data(), 0, operand[1].data(), right,
+                                             got.data(), n, work),
+                           n);
             expect_product(want_20, got,
                            mul_elements_kept(operand[2].data(), no_kept_transform, operand[0].data(), 0,
-                                             got.data(), n),
+                                             got.data(), n, work),
                            n);
-            expect_product(want_00, got, mul_elements_kept(operand[0].data(), 0, operand[0].data(), 0, got.data(), n),
+            expect_product(want_00, got,
+                           mul_elements_kept(operand[0].data(), 0, operand[0].data(), 0, got.data(),
+                                             n, work),
                            n);
             expect_product(want_31, got,
                            mul_elements_kept(operand[3].data(), no_kept_transform, operand[1].data(), right,
-                                             got.data(), n),
+                                             got.data(), n, work),
                            n);
         }
     }
