@@ -1,6 +1,7 @@
 // Reciprocal by Newton's iteration y <- y + y*(1 - a*y), the working length
 // doubling from 2 up to n, and division as a product with the reciprocal.
-// n is a power of two, at least 2. scratch (work_u) needs 4n + 2 doubles.
+// n is a power of two, at least 2. scratch (work_u) needs 4n + 2 doubles,
+// 4(n + g) + 2 at n + g elements.
 // The products work in fft_work, where the reciprocal keeps a transform
 // (keep_transform in fft_multiply.hpp). Both hold garbage afterwards.
 #pragma once
@@ -16,3 +17,14 @@ double reciprocal_long(const double* a, double* y, int n, double* scratch);
 // elements. out must differ from p and q, which are not modified.
 // Returns the larger of the reciprocal's and the final product's errors.
 double div_long(const double* p, const double* q, double* out, int n, double* scratch);
+
+// The same at n + g elements, 0 <= g <= max_guard_elements: the iteration
+// rises to n as reciprocal_long does and ends at n + g, its products those
+// of guard_product.hpp (transforms of n elements). y has n + g elements
+// (n + g + 1 doubles) and |1 - a*y| stays below a few units of R^(1-n-g);
+// g = 0 is reciprocal_long.
+double reciprocal_guarded(const double* a, double* y, int n, int g, double* scratch);
+
+// out = p/q to n + g elements: p times reciprocal_guarded(q), the product
+// truncated to n + g elements. g = 0 is div_long.
+double div_guarded(const double* p, const double* q, double* out, int n, int g, double* scratch);
