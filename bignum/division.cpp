@@ -24,16 +24,37 @@ void estimate_reciprocal(const double* a, double* y, int count)
     fill_elements(0, y + 3, count - 2);
 }
 
-// One Newton step y <- y + y*(1 - a*y) with products at d + g elements
-// (transforms of d), the sum kept to e elements.
-double newton_step(const double* a, double* y, int d, int g, int e, double* scratch, double* residual)
+// One Newton step y <- y + y*(1 - a*y) with products at d elements, the
+// sum kept to e elements.
+double newton_step(const double* a, double* y, int d, int e, double* scratch, double* residual)
 {
     // y takes part in both products: its transform is made once.
     keep_transform(y + 1, d, estimate_slot);
-    const double err1 = mul_long_guarded_kept(a, no_kept_transform, y, estimate_slot, scratch, d, g);
-    add_small_integer(1, scratch, residual, 2 * (d + g), -1);
-    const double err2 = mul_long_guarded_kept(y, estimate_slot, residual, no_kept_transform, scratch, d, g);
+    const double err1 = mul_long_kept(a, no_kept_transform, y, estimate_slot, scratch, d);
+    add_small_integer(1, scratch, residual, 2 * d, -1);
+    const double err2 = mul_long_kept(y, estimate_slot, residual, no_kept_transform, scratch, d);
     add_long(y, scratch, y, e, +1);
+    return max2(err1, err2);
+}
+
+// A Newton step at n + g elements from a y whose residual 1 - a*y is below
+// a few units of R^(1-n): a*y is a product of n + g elements (the guard
+// product), but the correction y*(1 - a*y) weighs R^(1-n) at most, and its
+// error must stay below R^(1-n-g) only: both factors cut to the power of
+// two m >= g + 3 elements are relatively off by R^(2-m) each, which keeps
+// it there. (Where m reaches n, the correction is a guard product too.)
+double guarded_newton_step(const double* a, double* y, int n, int g, double* scratch, double* residual)
+{
+    const int full = n + g;
+    const double err1 = mul_long_guarded(a, y, scratch, n, g, fft_work);
+    add_small_integer(1, scratch, residual, 2 * full, -1);
+    int m = 2;
+    while (m < g + 3) {
+        m = 2 * m;
+    }
+    const double err2 = m < n ? mul_long(y, residual, scratch, m, fft_work)
+                              : mul_long_guarded(y, residual, scratch, n, g, fft_work);
+    add_long(y, scratch, y, full, +1);
     return max2(err1, err2);
 }
 
@@ -43,31 +64,33 @@ double reciprocal_guarded(const double* a, double* y, int n, int g, double* scra
 {
     estimate_reciprocal(a, y, n + g);
 
-    // A fixed schedule for n = 2^k: k iterations at lengths 2, 4, ..., n,
-    // then the last at n + g. An iteration at length d leaves y correct to
-    // a little under d elements, and the next one doubles that, so one last
-    // iteration completes y (without guard elements, a second one at n),
-    // unless g comes near n: then it runs until the doubling from n - 1
-    // elements passes n + g.
+    // A fixed schedule of k + 1 iterations for n = 2^k: the length d runs
+    // 2, 4, ..., n, n; an iteration at length d leaves y correct to a little
+    // under d elements, so the second one at full length completes it.
+    // With guard elements the sums keep n + g elements from the first
+    // iteration at n on, and guarded steps follow: each squares the
+    // residual, one of them enough unless g comes near n (then as many as
+    // doubling n - 1 correct elements takes to pass n + g).
     double* residual = scratch + 2 * (n + g) + 1;
-    const int rising = floor_log2(n);
+    const int iterations = floor_log2(n) + 1;
     const int full = n + g;
-    int last = 1;
-    if (g > 0) {
-        for (int correct = 2 * (n - 1); correct < full + 1; correct = 2 * correct) {
-            ++last;
-        }
-    }
     int d = 2;
     double error = 0.0;
-    for (int i = 0; i < rising; ++i) {
-        error = max2(error, newton_step(a, y, d, 0, min_int(full, 2 * d), scratch, residual));
+    for (int i = 0; i < iterations; ++i) {
+        error = max2(error, newton_step(a, y, d, min_int(full, 2 * d), scratch, residual));
         if (d < n) {
             d = 2 * d;
         }
     }
-    for (int i = 0; i < last; ++i) {
-        error = max2(error, newton_step(a, y, n, g, full, scratch, residual));
+    if (g > 0) {
+        int correct = 2 * (n - 1);
+        for (;;) {
+            error = max2(error, guarded_newton_step(a, y, n, g, scratch, residual));
+            if (correct >= full + 1) {
+                break;
+            }
+            correct = 2 * correct;
+        }
     }
     return error;
 }

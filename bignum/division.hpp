@@ -18,11 +18,13 @@ double reciprocal_long(const double* a, double* y, int n, double* scratch);
 // Returns the larger of the reciprocal's and the final product's errors.
 double div_long(const double* p, const double* q, double* out, int n, double* scratch);
 
-// The same at n + g elements, 0 <= g <= max_guard_elements: the iteration
-// rises to n as reciprocal_long does and ends at n + g, its products those
-// of guard_product.hpp (transforms of n elements). y has n + g elements
-// (n + g + 1 doubles) and |1 - a*y| stays below a few units of R^(1-n-g);
-// g = 0 is reciprocal_long.
+// The same at n + g elements, 0 <= g <= max_guard_elements: reciprocal_long's
+// schedule with its sums kept to n + g elements, then a Newton step at
+// n + g (two where g comes near n) whose product a*y is a guard product
+// (guard_product.hpp, transform of n elements) and whose correction, small
+// as the residual, is formed from a few leading elements. y has n + g
+// elements (n + g + 1 doubles) and |1 - a*y| < R^(1-n-g); g = 0 is
+// reciprocal_long.
 double reciprocal_guarded(const double* a, double* y, int n, int g, double* scratch);
 
 // out = p/q to n + g elements: p times reciprocal_guarded(q), the product
