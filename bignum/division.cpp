@@ -58,6 +58,31 @@ double guarded_newton_step(const double* a, double* y, int n, int g, double* scr
     return max2(err1, err2);
 }
 
+// The step from a y whose residual r = 1 - a*y is below about R^(-n/2)
+// (what the iterations up to length n leave) straight to n + g elements:
+// y <- y + y*(r + r^2), whose residual is r^3. a*y is a guard product, so
+// r is exact; r^2 weighs R^(-n) and is needed to R^(1-n-g) only, from its
+// leading power of two m >= g + 4 elements; y*(r + r^2) weighs R^(-n/2)
+// and is needed to R^(1-n-g) as well, which its product at n elements
+// gives while n >= 4(g + 2). The products at n share y's transform, as in
+// newton_step: the step costs what the second iteration at n does.
+double third_order_step(const double* a, double* y, int n, int g, double* scratch, double* residual)
+{
+    const int full = n + g;
+    keep_transform(y + 1, n, estimate_slot);
+    const double err1 = mul_long_guarded_kept(a, no_kept_transform, y, estimate_slot, scratch, n, g);
+    add_small_integer(1, scratch, residual, 2 * full, -1);
+    int m = 2;
+    while (m < g + 4) {
+        m = 2 * m;
+    }
+    const double err2 = mul_long(residual, residual, scratch, m, fft_work);
+    add_long(residual, scratch, residual, full, +1);
+    const double err3 = mul_long_kept(y, estimate_slot, residual, no_kept_transform, scratch, n);
+    add_long(y, scratch, y, full, +1);
+    return max3(err1, err2, err3);
+}
+
 }  // namespace
 
 double reciprocal_guarded(const double* a, double* y, int n, int g, double* scratch)
@@ -68,12 +93,15 @@ double reciprocal_guarded(const double* a, double* y, int n, int g, double* scra
     // 2, 4, ..., n, n; an iteration at length d leaves y correct to a little
     // under d elements, so the second one at full length completes it.
     // With guard elements the sums keep n + g elements from the first
-    // iteration at n on, and guarded steps follow: each squares the
-    // residual, one of them enough unless g comes near n (then as many as
-    // doubling n - 1 correct elements takes to pass n + g).
+    // iteration at n on, and from n = 4(g + 2) on a third-order step takes
+    // the place of the second iteration at n. Below, guarded steps follow
+    // the second iteration: each squares the residual, one of them enough
+    // unless g comes near n (then as many as doubling n - 1 correct
+    // elements takes to pass n + g).
     double* residual = scratch + 2 * (n + g) + 1;
-    const int iterations = floor_log2(n) + 1;
     const int full = n + g;
+    const bool third_order = g > 0 && n >= 4 * (g + 2);
+    const int iterations = floor_log2(n) + (third_order ? 0 : 1);
     int d = 2;
     double error = 0.0;
     for (int i = 0; i < iterations; ++i) {
@@ -81,6 +109,9 @@ double reciprocal_guarded(const double* a, double* y, int n, int g, double* scra
         if (d < n) {
             d = 2 * d;
         }
+    }
+    if (third_order) {
+        return max2(error, third_order_step(a, y, n, g, scratch, residual));
     }
     if (g > 0) {
         int correct = 2 * (n - 1);

@@ -19,12 +19,13 @@ double reciprocal_long(const double* a, double* y, int n, double* scratch);
 double div_long(const double* p, const double* q, double* out, int n, double* scratch);
 
 // The same at n + g elements, 0 <= g <= max_guard_elements: reciprocal_long's
-// schedule with its sums kept to n + g elements, then a Newton step at
-// n + g (two where g comes near n) whose product a*y is a guard product
-// (guard_product.hpp, transform of n elements) and whose correction, small
-// as the residual, is formed from a few leading elements. y has n + g
-// elements (n + g + 1 doubles) and |1 - a*y| < R^(1-n-g); g = 0 is
-// reciprocal_long.
+// iterations up to length n with their sums kept to n + g elements, then,
+// in place of the second iteration at n, one third-order step
+// y <- y + y*(r + r^2) whose product a*y is a guard product
+// (guard_product.hpp, transform of n elements): no more products than
+// reciprocal_long. (Below n = 4(g + 2): the second iteration at n and
+// Newton steps at n + g.) y has n + g elements (n + g + 1 doubles) and
+// |1 - a*y| < R^(1-n-g); g = 0 is reciprocal_long.
 double reciprocal_guarded(const double* a, double* y, int n, int g, double* scratch);
 
 // out = p/q to n + g elements: p times reciprocal_guarded(q), the product

@@ -244,7 +244,7 @@ TEST_F(DivisionTest, ReciprocalAndQuotientAtGuardedLengths)
 {
     for (const double radix : {100000.0, 19683.0, 456976.0}) {
         element_radix = radix;
-        for (const int n : {2, 8, 64, 1024}) {
+        for (const int n : {2, 8, 16, 32, 64, 1024}) {
             for (int g = 1; g <= max_guard_elements; ++g) {
                 const int count = n + g;
                 for (int lead = 0; lead < divisor_lead_kinds; ++lead) {
