@@ -1,4 +1,4 @@
-// Time of one product at every power-of-two length from 4 to 2^19, on
+// Time of one product at every power-of-two length from 4 to 2^18, on
 // random balanced operands at R = 100000, with the program's own static
 // arrays as output and scratch: the fast product (mul_elements_fft_fast)
 // and the reference (mul_elements_fft_reference) side by side, and their

@@ -1,6 +1,6 @@
 // Time of each level of one arctangent step's product tree at the largest
-// working length (n = 2^19, 2^17 terms, the levels of input width m = 4 to
-// 2^18), and of the step's long products and its division. The build makes
+// fmt_size (n = 2^18, 2^16 terms, the levels of input width m = 4 to
+// 2^17), and of the step's long products and its division. The build makes
 // it twice: bench_tree with the default build's products (tree levels of up
 // to fft_batch_max_length elements side by side, the fast transform above)
 // and bench_tree_reference with the plain ones, so that the two columns of

@@ -33,12 +33,18 @@
 // arithmetic.
 inline constexpr int ND = 270001;
 
-// Capacity of the static arrays in elements. A run computes with fmt_size
-// elements, or with twice as many when fmt_size leaves too few elements
-// past the printed ones to prove the last printed digits right; the
-// arrays hold the doubled length of the largest request.
-inline constexpr int max_working_length = 2 * 262144;
-inline constexpr int array_elements = max_working_length + 8;
+// The longest transform, and the largest fmt_size: every product of a run
+// transforms at fmt_size, however many guard elements the run adds.
+inline constexpr int max_working_length = 262144;
+
+// The most guard elements a run adds past fmt_size (guard_product.hpp):
+// a run whose listing fmt_size cannot prove computes with fmt_size + g
+// elements, g = 2, 4 or 8.
+inline constexpr int max_guard_elements = 8;
+
+// Capacity of the static arrays in elements: the largest fmt_size, its
+// guard elements and a few to spare.
+inline constexpr int array_elements = max_working_length + max_guard_elements + 8;
 
 // R, the radix of the elements: base^digits_per_element, set by the setup
 // dialogue before any arithmetic.
@@ -47,9 +53,13 @@ extern double element_radix;
 // standard elements (+1 for the digit listing).
 extern int digit_mode;
 
-// The sizes of the two scratch arrays, in doubles.
-inline constexpr int work_u_doubles = 4 * array_elements;
-inline constexpr int fft_work_doubles = 6 * array_elements;
+// The sizes of the two scratch arrays, in doubles. A product or the
+// reciprocal at the longest length needs 4 and 6 array lengths of them;
+// the parts of a split tree level (level_parts.hpp) each take an equal
+// share, and these sizes give each of up to eight parts what the merges
+// of fmt_size / 4 elements ask. Pages that no part touches cost nothing.
+inline constexpr int work_u_doubles = 8 * array_elements;
+inline constexpr int fft_work_doubles = 12 * array_elements;
 
 // The static arrays; all start zeroed.
 extern double pi_sum[array_elements];        // running sum of the formula's terms, at the end pi

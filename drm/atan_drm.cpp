@@ -3,25 +3,27 @@
 #include "bignum/addition.hpp"
 #include "bignum/division.hpp"
 #include "bignum/fft_multiply.hpp"
+#include "bignum/guard_product.hpp"
 #include "bignum/long_number.hpp"
 #include "bignum/small_integer.hpp"
 #include "drm/tree_merge.hpp"
 #include "threads/pool.hpp"
 
-double atan_inverse_drm(int x, int n, int steps)
+double atan_inverse_drm(int x, int n, int steps, int guard)
 {
-    fill_elements(0, atan_sum, n + 1);
-    set_small_integer(1, x_power, n);
-    div_small(x_power, x, x_power, n);
+    const int length = n + guard;
+    fill_elements(0, atan_sum, length + 1);
+    set_small_integer(1, x_power, length);
+    div_small(x_power, x, x_power, length);
     next_odd = 1.0;
     double error = 0.0;
     for (int s = 0; s < steps; ++s) {
-        error = max2(error, drm_step(x, n));
+        error = max2(error, drm_step(x, n, guard));
     }
     return error;
 }
 
-double drm_step(int x, int n)
+double drm_step(int x, int n, int guard)
 {
     // Leaves: term t of the step in the window of elements 4t-3 .. 4t, its
     // numerator +-1 and its odd denominator in the least significant element.
@@ -57,21 +59,28 @@ double drm_step(int x, int n)
         pairs = pairs / 2;
     }
 
-    // The step's block P/Q and X^(n/4) = x^(n/2) as long numbers.
+    // The step's block P/Q and X^(n/4) = x^(n/2) as long numbers, whole
+    // within n elements; as numbers of n + guard elements their guard
+    // elements are zero (what a step's quotient and divisor left there is
+    // cleared).
+    const int length = n + guard;
     make_integer(drm_num, n);
     make_integer(drm_den, n);
     make_integer(work_t, n);
+    fill_elements(0, drm_num + n + 1, guard);
+    fill_elements(0, drm_den + n + 1, guard);
+    fill_elements(0, work_t + n + 1, guard);
 
     // x_power advances to the power of x of the step's last term; the
-    // divisor is Q * x_power, both truncated to n elements.
-    const double e1 = mul_long(work_t, x_power, work_u, n, fft_work);
-    copy_elements(work_u, x_power, n + 1);
-    const double e2 = mul_long(drm_den, x_power, work_u, n, fft_work);
-    copy_elements(work_u, work_t, n + 1);
+    // divisor is Q * x_power, both truncated to n + guard elements.
+    const double e1 = mul_long_guarded(work_t, x_power, work_u, n, guard, fft_work);
+    copy_elements(work_u, x_power, length + 1);
+    const double e2 = mul_long_guarded(drm_den, x_power, work_u, n, guard, fft_work);
+    copy_elements(work_u, work_t, length + 1);
     error = max3(error, e1, e2);
 
-    const double e3 = div_long(drm_num, work_t, drm_den, n, work_u);
-    add_long(atan_sum, drm_den, work_u, n, +1);
-    copy_elements(work_u, atan_sum, n + 1);
+    const double e3 = div_guarded(drm_num, work_t, drm_den, n, guard, work_u);
+    add_long(atan_sum, drm_den, work_u, length, +1);
+    copy_elements(work_u, atan_sum, length + 1);
     return max2(error, e3);
 }

@@ -6,13 +6,16 @@
 // then divides once, by Q times the running power of x, and adds the
 // quotient into atan_sum. Works on the static arrays; not reentrant.
 // n = fmt_size is a power of two of at least 8, and x*x must be exact in
-// double precision.
+// double precision. With guard elements the long numbers (the arctangent,
+// the power of x, the divisor and the quotient) have n + guard elements,
+// their products those of guard_product.hpp; the tree and its blocks, whole
+// numbers, keep n elements.
 #pragma once
 
-// Leaves the sum of the first steps * n/4 terms in atan_sum (n elements).
-// Returns the largest rounding error of all its products.
-double atan_inverse_drm(int x, int n, int steps);
+// Leaves the sum of the first steps * n/4 terms in atan_sum (n + guard
+// elements). Returns the largest rounding error of all its products.
+double atan_inverse_drm(int x, int n, int steps, int guard = 0);
 
 // One step: the next n/4 terms, continuing from next_odd and x_power, added
 // into atan_sum. Returns the largest rounding error of the step.
-double drm_step(int x, int n);
+double drm_step(int x, int n, int guard = 0);

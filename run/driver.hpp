@@ -23,6 +23,12 @@ inline constexpr int formula_term_count[formula_count] = {2, 3, 3, 4, 4};
 // range. One guard element often does; two nearly always.
 inline constexpr int guard_elements = 2;
 
+// The guard elements an attempt first adds past fmt_size where fmt_size
+// cannot prove the listing (guard_product.hpp): the request leaves no
+// element past the listing, or an attempt at fmt_size failed. Each further
+// attempt doubles them, up to max_guard_elements (long_number.hpp).
+inline constexpr int added_guard_elements = 2;
+
 // The largest FFT rounding error under which the products are trusted: a
 // deviation that reached 0.5 would round to a wrong integer unseen, and
 // errors spread continuously, so a run whose largest one stays below a
@@ -38,41 +44,57 @@ int drm_step_count(int base, int x, int digits_per_element, int element_count, i
 // at most guard_elements, none when n <= L + 1.
 int guard_count(int n, int element_count);
 
-// The working length of a run's first attempt: fmt_size while it leaves at
-// least one guard element past the listing, twice fmt_size otherwise.
+// The guard elements a run's first attempt adds past fmt_size: none while
+// fmt_size leaves at least one element past the listing, else
+// added_guard_elements.
+int first_guard(int fmt_size, int element_count);
+
+// The working length of a run's first attempt: fmt_size plus its
+// first_guard.
 int working_length(int fmt_size, int element_count);
 
-// A bound on |pi_sum - pi| after summing formula formula_index at working
-// length n with the given step counts, in units of the last guard element,
-// fractional element L + guard_count(n, L): the truncations of every long
-// operation and the terms of each series left out. Needs n >= L + 2.
-double pi_error_bound(int formula_index, int n, int element_count, const int* steps);
+// The elements past the listing that prove it, for an attempt at fmt_size n
+// with `guard` elements added: guard_count(n, L) without added elements,
+// else all n + guard - 1 - L of them.
+int proof_guards(int n, int guard, int element_count);
+
+// A bound on |pi_sum - pi| after summing formula formula_index at fmt_size
+// n with `guard` elements added and the given step counts, in units of the
+// last proving guard element, fractional element L + proof_guards(n,
+// guard, L): the truncations of every long operation and the terms of each
+// series left out. Needs n + guard >= L + 2.
+double pi_error_bound(int formula_index, int n, int guard, int element_count, const int* steps);
 
 // Whether the listing of fractional elements 1..L of `sum` (pi normalized
-// in standard form, with `guards` elements past the listing, 1 or 2) is
+// in standard form, with `guards` elements past the listing, 1 or more) is
 // certainly the truncation of pi: the guard elements, read as one integer,
 // keep a distance above error_bound (in units of their last) from both ends
 // of their range, so no error within the bound can carry into or borrow
-// from the printed elements.
+// from the printed elements. With more than two guards a bound of R^2 or
+// more proves nothing.
 bool listing_is_certain(const double* sum, int element_count, int guards, double error_bound);
 
-// Sums formula formula_index into pi_sum at working length n (digit_mode
-// balanced), each series long enough for series_count elements, with one
-// progress line per term on the console. Leaves each term's step count in
-// steps and returns the largest rounding error of the products.
-double sum_formula(int formula_index, int base, int digits_per_element, int series_count, int n, int* steps);
+// Sums formula formula_index into pi_sum at fmt_size n with `guard`
+// elements added (n + guard elements, products transformed at n;
+// digit_mode balanced), each series long enough for series_count elements
+// with the step counts of drm_step_count at n, with one progress line per
+// term on the console. Leaves each term's step count in steps and returns
+// the largest rounding error of the products.
+double sum_formula(int formula_index, int base, int digits_per_element, int series_count, int n, int* steps,
+                   int guard = 0);
 
 // Sums formula formula_index into pi_sum until its listing of L elements
 // is proved, with one progress line per term and attempt on the console.
-// The first attempt runs at working_length(fmt_size, L) and, at fmt_size,
-// sums each series as far as the L printed elements ask (the step counts
-// of drm_step_count at fmt_size); a longer length sums it through the
-// guard elements. An attempt whose guard cannot be proved is summed again
-// at twice its length. Leaves pi_sum in standard form over the last
-// attempt's length, that length in *n, and returns the largest rounding
-// error of every product of every attempt. Ends the run with an Error Stop
-// line when the products cannot be trusted, or when the next length would
-// pass max_working_length.
+// The first attempt runs at fmt_size with first_guard(fmt_size, L)
+// elements added; without them it sums each series as far as the L
+// printed elements ask (the step counts of drm_step_count at fmt_size),
+// with them through all the elements. An attempt whose guard cannot be
+// proved is summed again with added_guard_elements, then twice as many.
+// Leaves pi_sum in standard form over the last attempt's length
+// (fmt_size plus its guard elements), that length in *n, and returns the
+// largest rounding error of every product of every attempt. Ends the run
+// with an Error Stop line when the products cannot be trusted, or when the
+// next attempt would pass max_guard_elements.
 double compute_pi(int formula_index, int base, int digits_per_element, int element_count, int fmt_size, int* n);
 
 // The whole run: dialogue, the formula's arctangents with a progress line

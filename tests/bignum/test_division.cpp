@@ -236,4 +236,47 @@ TEST_F(DivisionTest, QuotientWithinBound)
     }
 }
 
+// At n + g elements (the last iteration's products transformed at n and
+// completed by the guard strips): |1 - a*y| < R^(1-n-g), and p/q within
+// the bound of a quotient of n + g elements, for every g up to the most a
+// run adds, divisors of every leading kind.
+TEST_F(DivisionTest, ReciprocalAndQuotientAtGuardedLengths)
+{
+    for (const double radix : {100000.0, 19683.0, 456976.0}) {
+        element_radix = radix;
+        for (const int n : {2, 8, 16, 32, 64, 1024}) {
+            for (int g = 1; g <= max_guard_elements; ++g) {
+                const int count = n + g;
+                for (int lead = 0; lead < divisor_lead_kinds; ++lead) {
+                    const unsigned seed = static_cast<unsigned>(n * 97 + g * 13 + lead) ^ static_cast<unsigned>(radix);
+                    SCOPED_TRACE("R = " + std::to_string(radix) + ", n = " + std::to_string(n) + " + " +
+                                 std::to_string(g) + ", seed " + std::to_string(seed) + ", lead kind " +
+                                 std::to_string(lead));
+                    const Elements q = random_divisor(count, radix, lead, seed);
+                    Elements p = random_divisor(count, radix, 0, seed + 1);
+                    if (lead % 2 == 1) {
+                        p[0] = n / 2;
+                    }
+                    Elements y(static_cast<std::size_t>(count) + 1, 0.0);
+                    Elements scratch = division_scratch(count);
+                    const double error = reciprocal_guarded(q.data(), y.data(), n, g, scratch.data());
+                    const ReciprocalResidual residual = reciprocal_residual(q.data(), y.data(), count, radix);
+                    EXPECT_TRUE(residual.below_bound)
+                        << "|1 - a*y| = " << residual.in_bound_units << " * R^(1-n-g)";
+                    EXPECT_TRUE(balanced_below_lead(y, radix));
+                    EXPECT_LT(error, 0.5);
+
+                    Elements out(static_cast<std::size_t>(count) + 1, 0.0);
+                    div_guarded(p.data(), q.data(), out.data(), n, g, scratch.data());
+                    const QuotientError deviation = quotient_error(p.data(), q.data(), out.data(), count, radix);
+                    EXPECT_TRUE(deviation.within_bound)
+                        << "|out - p/q| = " << deviation.in_last_units << " units of the last element";
+                    EXPECT_TRUE(balanced_below_lead(out, radix));
+                    EXPECT_EQ(q, random_divisor(count, radix, lead, seed)) << "the divisor was modified";
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // The reciprocal's residual bound |1 - a*y| < R^(1-n) at the long lengths,
-// up to the largest working length of a run, checked exactly with GMP.
+// up to the largest working length of a run (with and without guard
+// elements), checked exactly with GMP.
 #include "bignum/division.hpp"
 #include "bignum/long_number.hpp"
 #include "support/digit_globals.hpp"
@@ -38,6 +39,30 @@ TEST_P(ReciprocalLongTest, ResidualBelowOneUnitOfTheLastElementButOne)
             EXPECT_GE(error, 0.0);
             EXPECT_LT(error, 0.5);
             EXPECT_EQ(a, random_divisor(n, radix, lead, seed)) << "the divisor was modified";
+        }
+    }
+}
+
+// At the largest fmt_size with two and eight elements added past it: the
+// last iteration's products are transforms of 2^18 completed by the guard
+// strips, and |1 - a*y| < R^(1-n-g).
+TEST_P(ReciprocalLongTest, ResidualAtTheLongestLengthWithGuardElements)
+{
+    const double radix = GetParam();
+    const int n = max_working_length;
+    for (const int g : {2, max_guard_elements}) {
+        const int count = n + g;
+        std::vector<double> y(static_cast<std::size_t>(count) + 1);
+        std::vector<double> scratch(4 * static_cast<std::size_t>(count) + 2);
+        for (const int lead : {0, divisor_lead_kinds - 1}) {
+            const unsigned seed = static_cast<unsigned>(g * 31 + lead) ^ static_cast<unsigned>(radix);
+            SCOPED_TRACE("R = " + std::to_string(radix) + ", g = " + std::to_string(g) + ", lead kind " +
+                         std::to_string(lead));
+            const std::vector<double> a = random_divisor(count, radix, lead, seed);
+            const double error = reciprocal_guarded(a.data(), y.data(), n, g, scratch.data());
+            const ReciprocalResidual residual = reciprocal_residual(a.data(), y.data(), count, radix);
+            EXPECT_TRUE(residual.below_bound) << "|1 - a*y| = " << residual.in_bound_units << " * R^(1-n-g)";
+            EXPECT_LT(error, 0.5);
         }
     }
 }

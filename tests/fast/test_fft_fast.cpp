@@ -1,6 +1,6 @@
 // The fast product against the reference product, bit for bit: every
-// output element and the rounding error, at every length from 2 to 2^18
-// (2^19 in test_fft_fast_slow.cpp), for random and structured operands, in
+// output element and the rounding error, at every length from 2 to 2^17
+// (2^18, the longest, in test_fft_fast_slow.cpp), for random and structured operands, in
 // both digit forms, at the smallest and the largest element radix, on each
 // instruction path (the tables: test_tables.cpp).
 #include "bignum/fft_multiply.hpp"
@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int longest = 1 << 18;
+constexpr int longest = max_working_length / 2;
 
 TEST(FftFast, PortablePathMatchesReferenceBitForBit)
 {

@@ -1,5 +1,5 @@
 // The fast product against the reference product, bit for bit, at the
-// longest length a run can have (2^19 elements, a doubled working length),
+// longest length a run can have (2^18 elements, the largest fmt_size),
 // as test_fft_fast.cpp does for every shorter length: every output element
 // and the rounding error, random and structured operands, both digit forms,
 // the smallest and the largest element radix, each instruction path.

@@ -11,16 +11,18 @@ namespace {
 
 // Base 10, N = 1310715: L = 262143 elements and fmt_size 262144, which
 // would leave no element past the listing to prove its last digits by; the
-// run computes with twice the length (series to L + 2 elements: 8 and 3
-// steps instead of 15 and 5) and every digit must be pi's.
+// run computes with two elements added past fmt_size, its products still
+// transformed at fmt_size, the series summed through both (15 and 5
+// steps), in one attempt, and every digit must be pi's.
 TEST(DigitsSlow, LargestRequestAgreesWithPi)
 {
     const ProgramRun run = run_pi_drm("10\n0\n1\n1310715\n", 900);
     ASSERT_EQ(run.exit_status, 0) << visible(run.console);
     EXPECT_NE(run.console.find("  ID=1,  Pi Decimal=1310715,  FMT Size=262144\n"), std::string::npos)
         << visible(run.console);
-    EXPECT_NE(run.console.find("  ATAN(1/     5),  DRM Step=  8,  Time="), std::string::npos);
-    EXPECT_NE(run.console.find("  ATAN(1/   239),  DRM Step=  3,  Time="), std::string::npos);
+    EXPECT_NE(run.console.find("  ATAN(1/     5),  DRM Step= 15,  Time="), std::string::npos);
+    EXPECT_NE(run.console.find("  ATAN(1/   239),  DRM Step=  5,  Time="), std::string::npos);
+    EXPECT_EQ(run.console.find("ATAN(1/     5)"), run.console.rfind("ATAN(1/     5)")) << "summed again";
     const std::string report = read_file(run.folder + "/AtanDRM1.txt");
     remove_folder(run.folder);
     EXPECT_TRUE(listing_matches_pi(report, 10, 0));

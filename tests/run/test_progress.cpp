@@ -74,9 +74,9 @@ TEST(Progress, StepCountsOfEveryFormula)
 // listing: the run sums at fmt_size with the step counts of the formula
 // there, and lists pi's digits. Where that single guard element cannot
 // prove the last digits (base 30, L = 126, any formula; base 48, L = 1022,
-// formula 2) the run sums again at twice fmt_size, with the series carried
-// through two guard elements, and shows the progress lines of both
-// attempts.
+// formula 2) the run sums again with two elements added past fmt_size, the
+// series carried through all three guard elements with the step counts of
+// the formula at fmt_size, and shows the progress lines of both attempts.
 TEST(Progress, OneElementPastTheListingSumsAtFmtSize)
 {
     const struct {
@@ -90,8 +90,8 @@ TEST(Progress, OneElementPastTheListingSumsAtFmtSize)
         {10, 5, 1, 5110, 1024, {{5, 15}, {239, 5}}},
         {10, 5, 5, 5110, 1024, {{49, 6}, {57, 6}, {239, 5}, {110443, 2}}},
         {13, 5, 3, 630, 128, {{10, 11}, {239, 5}, {515, 5}}},
-        {30, 3, 1, 378, 128, {{5, 13}, {239, 4}, {5, 7}, {239, 2}}},
-        {48, 3, 2, 3066, 1024, {{18, 9}, {57, 6}, {239, 5}, {18, 5}, {57, 3}, {239, 3}}},
+        {30, 3, 1, 378, 128, {{5, 13}, {239, 4}, {5, 13}, {239, 4}}},
+        {48, 3, 2, 3066, 1024, {{18, 9}, {57, 6}, {239, 5}, {18, 9}, {57, 6}, {239, 5}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("base " + std::to_string(c.base) + ", formula " + std::to_string(c.id) + ", N " +
@@ -110,7 +110,8 @@ TEST(Progress, OneElementPastTheListingSumsAtFmtSize)
 }
 
 // The step counts of the largest accepted requests (L = 262143 elements,
-// n = 262144), too long to run here.
+// n = 262144, computed with two elements added and the series summed
+// through both), too long to run here.
 TEST(Progress, StepCountsOfTheLargestRequest)
 {
     const struct {
@@ -124,7 +125,7 @@ TEST(Progress, StepCountsOfTheLargestRequest)
         {62, 3, 5, 16}, {62, 3, 239, 5},                                       // Machin at base 62
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(drm_step_count(c.base, c.x, c.r, 262143, 262144), c.steps)
+        EXPECT_EQ(drm_step_count(c.base, c.x, c.r, 262144 + added_guard_elements - 1, 262144), c.steps)
             << "base " << c.base << ", x " << c.x;
     }
 }

@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(WholeRun{"10 0 5 50000\n", "  ID=5,  Pi Decimal=50000,  FMT Size=16384\n", 10, 0, "AtanDRM5.txt"},
                     WholeRun{"27 1 4 30000\n", "  ID=4,  Pi Decimal=30000,  FMT Size=16384\n", 27, 10, "AtanDRM4.txt"},
                     WholeRun{"3 0 2 110000\n", "  ID=2,  Pi Decimal=110000,  FMT Size=16384\n", 3, 0, "AtanDRM2.txt"},
-                    // 16383 elements: the run doubles its working length to 2^15.
+                    // 16383 elements: the run adds two elements past fmt_size.
                     WholeRun{"26 0 3 65532\n", "  ID=3,  Pi Decimal=65532,  FMT Size=16384\n", 26, 0, "AtanDRM3.txt"}),
     [](const testing::TestParamInfo<WholeRun>& param_info) {
         return "base" + std::to_string(param_info.param.base) + "_case" + std::to_string(param_info.index);

@@ -49,9 +49,11 @@ using WholeRunThreadsTest = ThreadCountTest;
 
 TEST_F(WholeRunThreadsTest, SameSumErrorAndProgressAsOneThread)
 {
-    // Working lengths 2^16 (its division split by tiles), 2^14 and 2^12.
+    // Working lengths 2^16 (its division split by tiles), 2^14 and 2^12;
+    // and 2^16 + 2, its guard strips shared among the threads.
     const run_case cases[] = {
         {10, 5, 1, 65533, 65536},
+        {10, 5, 0, 65535, 65536},
         {62, 3, 4, 16381, 16384},
         {3, 11, 3, 4000, 4096},
     };
