@@ -1,12 +1,8 @@
 #include "fast/instruction_sets.hpp"
 
-#include "fast/dispatch.hpp"
-
 namespace fast {
 
-namespace {
-
-constexpr path_kernels portable{
+constexpr path_kernels portable_kernels{
     .product = product_portable,
     .keep = keep_portable,
     .eight_lane_batches = false,
@@ -17,7 +13,7 @@ constexpr path_kernels portable{
     .normalize = normalize_portable,
 };
 
-constexpr path_kernels avx2{
+constexpr path_kernels avx2_kernels{
     .product = product_avx2,
     .keep = keep_avx2,
     .eight_lane_batches = false,
@@ -31,7 +27,7 @@ constexpr path_kernels avx2{
 // The normalization runs the AVX2 kernel (four lanes, AVX2 encoding): its
 // chunks fill four-lane vectors, and the AVX-512 encoding of the same code
 // has not been measured against it.
-constexpr path_kernels avx512{
+constexpr path_kernels avx512_kernels{
     .product = product_avx512,
     .keep = keep_avx512,
     .eight_lane_batches = true,
@@ -41,19 +37,5 @@ constexpr path_kernels avx512{
     .batch_normalize = batch_normalize_avx512,
     .normalize = normalize_avx2,
 };
-
-}  // namespace
-
-const path_kernels& kernels_in_use()
-{
-    const simd_path path = simd_path_in_use();
-    if (path == simd_path::avx512) {
-        return avx512;
-    }
-    if (path == simd_path::avx2) {
-        return avx2;
-    }
-    return portable;
-}
 
 }  // namespace fast

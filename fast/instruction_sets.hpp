@@ -8,6 +8,8 @@
 // table in instruction_sets.cpp and the functions it names.
 #pragma once
 
+#include "fast/dispatch.hpp"
+
 namespace fast {
 
 // The product's types (product_parts.hpp, tile_share.hpp), declared only:
@@ -44,8 +46,24 @@ struct path_kernels {
     void (*normalize)(double* a, int count, bool within);
 };
 
-// The table of the path simd_path_in_use() names.
-const path_kernels& kernels_in_use();
+// The rows, one per instruction set (instruction_sets.cpp).
+extern const path_kernels portable_kernels;
+extern const path_kernels avx2_kernels;
+extern const path_kernels avx512_kernels;
+
+// The table of the path simd_path_in_use() names (inline: the short
+// normalizations call it for a few elements at a time).
+inline const path_kernels& kernels_in_use()
+{
+    const simd_path path = simd_path_in_use();
+    if (path == simd_path::avx512) {
+        return avx512_kernels;
+    }
+    if (path == simd_path::avx2) {
+        return avx2_kernels;
+    }
+    return portable_kernels;
+}
 
 // The rows' functions, by family.
 rounded_product product_portable(operand a, operand b, double* out, int n, double* work,
