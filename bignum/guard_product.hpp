@@ -13,6 +13,8 @@
 // below 2^53.
 #pragma once
 
+#include "bignum/fft_multiply.hpp"
+
 // out[0..2(n+g)-1] = the product of the element arrays a and b (n + g
 // elements each), carry-normalized with out[0] absorbing the final carry.
 // g = 0 is mul_elements_fft itself. out must overlap neither operand nor
