@@ -2,11 +2,12 @@
 # pi_drm against MPFR (mpfr_pi, built where MPFR is found): whole runs of
 # the two in turn, pi_drm then mpfr_pi, PAIRS times (default 5), each in a
 # fresh folder, for the largest request (base 10, N = 1310715, formula 2)
-# and N = 1000000 (formula 1). Both are held to one CPU (taskset -c 0;
-# CPU=k picks another, CPU=all runs them free, where pi_drm uses every CPU
-# and MPFR still one). Prints every pair, then per request the median time
-# of each side and the median of the pairs' ratios pi_drm / MPFR, and checks
-# in every pair that the N digits pi_drm lists are MPFR's.
+# and N = 1000000 (formula 1). Each runs as a user would run it: pi_drm on
+# every CPU its affinity mask allows, MPFR on one thread (it has no other
+# way); CPU=k holds both to CPU k (taskset -c k), for one thread against
+# one. Prints every pair, then per request the median time of each side
+# and the median of the pairs' ratios pi_drm / MPFR, and checks in every
+# pair that the N digits pi_drm lists are MPFR's.
 #
 #   bench/against_mpfr.sh [PI_DRM [MPFR_PI]]
 #
@@ -27,12 +28,11 @@ for program in "${1:-$project/build/pi_drm}" "${2:-$project/build/bench/mpfr_pi}
 done
 pairs="${PAIRS:-5}"
 [[ "$pairs" =~ ^[1-9][0-9]*$ ]] || { echo "PAIRS must be a positive whole number" >&2; exit 2; }
-cpu="${CPU:-0}"
-held=(taskset -c "$cpu")
-if [[ $cpu == all ]]; then
-  held=()
-else
+cpu="${CPU:-}"
+held=()
+if [[ -n $cpu ]]; then
   taskset -c "$cpu" true 2>/dev/null || { echo "cannot hold a run to CPU $cpu (taskset -c $cpu)" >&2; exit 2; }
+  held=(taskset -c "$cpu")
 fi
 
 scratch="$(mktemp -d)"
@@ -47,7 +47,8 @@ mpfr_digits() {
   cut -d. -f2 "$1/console.txt" | head -c "$2"
 }
 
-echo "pi_drm ${programs[0]}; MPFR ${programs[1]}; CPU ${cpu}"
+echo "pi_drm ${programs[0]}; MPFR ${programs[1]}; $([[ -n $cpu ]] && echo "both held to CPU $cpu" ||
+  echo "pi_drm on $(nproc) CPUs (nproc), MPFR on one thread")"
 status=0
 for request in "2 1310715" "1 1000000"; do
   read -r formula digits <<<"$request"
