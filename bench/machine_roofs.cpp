@@ -22,7 +22,10 @@ constexpr int chains = 12;
 // butterfly (four multiplications to six additions and subtractions). With
 // h = 1/2 the values stay near 2p, far from overflow and subnormals.
 constexpr int operations_a_round = 5;
+// Batches short against a time slice (well under a millisecond where they
+// can be), so that on a busy machine some run whole.
 constexpr double least_seconds = 0.1;
+constexpr double least_arithmetic_seconds = 0.3;
 constexpr int least_batches = 3;
 
 template <class V>
@@ -112,13 +115,13 @@ template <class V>
 }
 
 // The fastest of batches of `work` repeated until they have run for
-// least_seconds and least_batches times, in seconds a batch.
+// `least` seconds and least_batches times, in seconds a batch.
 template <class Work>
-double fastest_batch(Work work)
+double fastest_batch(double least, Work work)
 {
     double total = 0.0;
     double fastest = 0.0;
-    for (int batches = 0; batches < least_batches || total < least_seconds; ++batches) {
+    for (int batches = 0; batches < least_batches || total < least; ++batches) {
         const clock_type::time_point start = clock_type::now();
         work();
         const double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
@@ -171,8 +174,8 @@ double arithmetic_roof_flops()
         path == simd_path::avx512 ? rounds_avx512
         : path == simd_path::avx2 ? rounds_avx2
                                   : rounds_portable;
-    constexpr long rounds = 1L << 20;
-    const double seconds = fastest_batch([&] {
+    constexpr long rounds = 1L << 16;
+    const double seconds = fastest_batch(least_arithmetic_seconds, [&] {
         sink = sink + rounds_of(rounds, half_input, step_input, nudge_input);
     });
     return static_cast<double>(rounds) * chains * operations_a_round * path_lanes(path) / seconds;
@@ -189,11 +192,11 @@ double streaming_bytes_per_second(std::size_t bytes)
     std::vector<double> buffer(count + 8, 0.0);
     const auto address = reinterpret_cast<std::uintptr_t>(buffer.data());
     double* const data = buffer.data() + ((64 - address % 64) % 64) / sizeof(double);
-    // Sweeps of at least 4 MB a batch.
-    constexpr std::size_t batch_bytes = std::size_t{1} << 22;
+    // Sweeps of at least 1 MB a batch.
+    constexpr std::size_t batch_bytes = std::size_t{1} << 20;
     const int sweeps = bytes >= batch_bytes ? 1 : static_cast<int>(batch_bytes / bytes);
     sweeps_of(data, count, 1, step_input);  // brings the pages in
-    const double seconds = fastest_batch([&] { sweeps_of(data, count, sweeps, step_input); });
+    const double seconds = fastest_batch(least_seconds, [&] { sweeps_of(data, count, sweeps, step_input); });
     sink = sink + data[count - 1];
     return 2.0 * static_cast<double>(bytes) * sweeps / seconds;
 }
