@@ -40,7 +40,9 @@ median() {
 
 # Two commands in turn, first then second, each run PAIRS times (default
 # 5) in a fresh folder, on the largest request (base 10, N = 1310715,
-# formula 2) and on N = 1000000 (formula 1). The commands are the arrays
+# formula 2) and on N = 1000000 (formula 1), or on the requests REQUESTS
+# names ("FORMULA N" pairs, separated by commas: REQUESTS="2 1310710").
+# The commands are the arrays
 # first_command and second_command (the program last); NAME_FIRST and
 # NAME_SECOND label their times, RATIO labels the pairs' ratio, which is
 # second / first, or first / second when INVERSE is "inverse". Prints every
@@ -57,7 +59,9 @@ run_pairs() {
   scratch="$(mktemp -d)"
   # shellcheck disable=SC2064  # the folder is known now
   trap "rm -rf '$scratch'" EXIT
-  for request in "2 1310715" "1 1000000"; do
+  local requests
+  IFS=, read -r -a requests <<<"${REQUESTS:-2 1310715,1 1000000}"
+  for request in "${requests[@]}"; do
     read -r formula digits <<<"$request"
     : >"$scratch/0" && : >"$scratch/1" && : >"$scratch/ratios"
     for ((pair = 1; pair <= pairs; ++pair)); do
