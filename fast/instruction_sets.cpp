@@ -25,8 +25,9 @@ constexpr path_kernels avx2_kernels{
 };
 
 // The normalization runs the AVX2 kernel (four lanes, AVX2 encoding): its
-// chunks fill four-lane vectors, and the AVX-512 encoding of the same code
-// has not been measured against it.
+// chunks fill four-lane vectors. The same code in the AVX-512 encoding
+// measured about 4 % faster a normalization, 0.3 % of a whole run, and an
+// eight-lane kernel 3 to 40 % slower (its transposes cost more).
 constexpr path_kernels avx512_kernels{
     .product = product_avx512,
     .keep = keep_avx512,
