@@ -20,6 +20,7 @@
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
 #include "drm/tree_merge.hpp"
+#include "drm/tree_powers.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -53,9 +54,6 @@ void lay_out_leaves()
         odd = odd + 2.0;
         sign = -sign;
     }
-    fill_elements(0, work_t + 1, 4);
-    work_t[4] = static_cast<double>(x) * x;
-    normalize_elements(work_t + 1, 4);
 }
 
 }  // namespace
@@ -69,12 +67,14 @@ int main(int argc, char** argv)
     double products = 0.0;
     double division = 0.0;
     double checksum = 0.0;
+    // The powers of x^2, made once as for an arctangent.
+    make_tree_powers(x, n);
     for (int round = 0; round < rounds; ++round) {
         lay_out_leaves();
         int level = 0;
         for (int m = 4, pairs = n / 8; pairs >= 1; m *= 2, pairs /= 2, ++level) {
             const clock_type::time_point start = clock_type::now();
-            drm_merge_level(m, pairs);
+            drm_merge_level(m, pairs, tree_power(m));
             const double ms = milliseconds_since(start);
             fastest[level] = round == 0 || ms < fastest[level] ? ms : fastest[level];
         }
@@ -86,6 +86,7 @@ int main(int argc, char** argv)
         // The rest of the step: the two long products and the division.
         make_integer(drm_num, n);
         make_integer(drm_den, n);
+        copy_elements(tree_power(n), work_t + 1, n);
         make_integer(work_t, n);
         set_small_integer(1, x_power, n);
         x_power[2] = 12345.0;

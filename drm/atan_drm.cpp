@@ -7,6 +7,7 @@
 #include "bignum/long_number.hpp"
 #include "bignum/small_integer.hpp"
 #include "drm/tree_merge.hpp"
+#include "drm/tree_powers.hpp"
 #include "threads/pool.hpp"
 
 double atan_inverse_drm(int x, int n, int steps, int guard)
@@ -16,14 +17,16 @@ double atan_inverse_drm(int x, int n, int steps, int guard)
     set_small_integer(1, x_power, length);
     div_small(x_power, x, x_power, length);
     next_odd = 1.0;
+    // Every step folds the squarings' error into its own.
+    make_tree_powers(x, n);
     double error = 0.0;
     for (int s = 0; s < steps; ++s) {
-        error = max2(error, drm_step(x, n, guard));
+        error = max2(error, drm_step(n, guard));
     }
     return error;
 }
 
-double drm_step(int x, int n, int guard)
+double drm_step(int n, int guard)
 {
     // Leaves: term t of the step in the window of elements 4t-3 .. 4t, its
     // numerator +-1 and its odd denominator in the least significant element.
@@ -43,18 +46,14 @@ double drm_step(int x, int n, int guard)
     });
     next_odd = first_odd + 2.0 * (n / 4);
 
-    // X = x^2 in the four elements of the first level's power.
-    fill_elements(0, work_t + 1, 4);
-    const double xd = x;
-    work_t[4] = xd * xd;
-    normalize_elements(work_t + 1, 4);
-
+    // The level of input width m multiplies by X^(m/4), X = x^2, kept
+    // with the error of its squarings: the step's error takes it in.
     int pairs = n / 8;
     const int levels = floor_log2(2 * pairs);
     int m = 4;
-    double error = 0.0;
+    double error = tree_powers_error();
     for (int level = 0; level < levels; ++level) {
-        error = max2(error, drm_merge_level(m, pairs));
+        error = max2(error, drm_merge_level(m, pairs, tree_power(m)));
         m = 2 * m;
         pairs = pairs / 2;
     }
@@ -66,6 +65,7 @@ double drm_step(int x, int n, int guard)
     const int length = n + guard;
     make_integer(drm_num, n);
     make_integer(drm_den, n);
+    copy_elements(tree_power(n), work_t + 1, n);
     make_integer(work_t, n);
     fill_elements(0, drm_num + n + 1, guard);
     fill_elements(0, drm_den + n + 1, guard);

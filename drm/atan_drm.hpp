@@ -4,7 +4,9 @@
 // merges its terms pairwise into one exact fraction P/Q over integer blocks
 // (drm_num, drm_den; the levels of this product tree in tree_merge.hpp),
 // then divides once, by Q times the running power of x, and adds the
-// quotient into atan_sum. Works on the static arrays; not reentrant.
+// quotient into atan_sum. The powers of x^2 the tree and the running power
+// take are the same in every step, and made once per arctangent
+// (tree_powers.hpp). Works on the static arrays; not reentrant.
 // n = fmt_size is a power of two of at least 8, and x*x must be exact in
 // double precision. With guard elements the long numbers (the arctangent,
 // the power of x, the divisor and the quotient) have n + guard elements,
@@ -17,5 +19,7 @@
 double atan_inverse_drm(int x, int n, int steps, int guard = 0);
 
 // One step: the next n/4 terms, continuing from next_odd and x_power, added
-// into atan_sum. Returns the largest rounding error of the step.
-double drm_step(int x, int n, int guard = 0);
+// into atan_sum, with the powers of x^2 that atan_inverse_drm made for this
+// x and n (tree_powers.hpp). Returns the largest rounding error of the
+// step, that of the powers' squarings included.
+double drm_step(int n, int guard = 0);

@@ -36,18 +36,19 @@ bool pair_runs::next(int most, int& first_pair, int& count)
     return true;
 }
 
-part_result merge_in_parts(int m, int pairs, int unit, int lanes, merge_pairs merge)
+part_result merge_in_parts(int m, const double* power, int pairs, int unit, int lanes,
+                           merge_pairs merge)
 {
     const int units = pairs / unit;
     // Parts without pairs leave {0, 0}, which changes neither sum.
     part_result results[max_threads] = {};
     if (units < 2) {
         pair_runs all(0, 1, units, unit);
-        results[0] = merge(m, all, lanes, scratch_of_part(0, 1));
+        results[0] = merge(m, power, all, lanes, scratch_of_part(0, 1));
     } else {
         run_split([&](int part, int parts) {
             pair_runs runs(part, parts, units, unit);
-            results[part] = merge(m, runs, lanes, scratch_of_part(part, parts));
+            results[part] = merge(m, power, runs, lanes, scratch_of_part(part, parts));
         });
     }
     part_result level{0.0, 0};

@@ -40,13 +40,17 @@ private:
     int unit_;
 };
 
-// Merges the pairs a part claims of a level in the given scratch.
-using merge_pairs = part_result (*)(int m, pair_runs& runs, int lanes, const part_scratch& scratch);
+// Merges the pairs a part claims of a level in the given scratch, with
+// power = X^(m/4) in m elements.
+using merge_pairs = part_result (*)(int m, const double* power, pair_runs& runs, int lanes,
+                                    const part_scratch& scratch);
 
 // Shares `pairs` pairs of width m among the threads in units of `unit`
 // consecutive pairs (pairs a multiple of unit), runs merge on each part's
-// runs with its share of the scratch. With one thread, or one unit, the
-// one part merges all the pairs, in order, in all of fft_work and work_u.
+// runs, with the power and its share of the scratch. With one thread, or
+// one unit, the one part merges all the pairs, in order, in all of
+// fft_work and work_u.
 // Returns the largest error of all the parts and how many pairs
 // overflowed their window.
-part_result merge_in_parts(int m, int pairs, int unit, int lanes, merge_pairs merge);
+part_result merge_in_parts(int m, const double* power, int pairs, int unit, int lanes,
+                           merge_pairs merge);

@@ -14,7 +14,8 @@ namespace {
 // (work_u's share takes the products, 4m + 1 doubles; the part's share of
 // fft_work is the work area of its products and holds their kept
 // transforms).
-part_result merge_one_by_one(int m, pair_runs& runs, int /*lanes*/, const part_scratch& scratch)
+part_result merge_one_by_one(int m, const double* power, pair_runs& runs, int /*lanes*/,
+                             const part_scratch& scratch)
 {
     // P = P_L * (X^(m/4) * Q_R) + P_R * Q_L and Q = Q_L * Q_R. Each merged
     // window lies over its two input windows, so P_L, P_R, Q_L and Q_R are
@@ -28,14 +29,13 @@ part_result merge_one_by_one(int m, pair_runs& runs, int /*lanes*/, const part_s
     constexpr int left_den_slot = 2;
     double* const u = scratch.u;
     const work_area work = scratch.fft;
-    keep_transform(work_t + 1, m, power_slot, work);
+    keep_transform(power, m, power_slot, work);
     part_result result{0.0, 0};
     for (int p = 0, units = 0; runs.next(1, p, units);) {
         const int k = 1 + 2 * m * p;
         const int j = k + m;
         keep_transform(drm_den + j, m, right_den_slot, work);
-        double e1 =
-            mul_elements_kept(work_t + 1, power_slot, drm_den + j, right_den_slot, u + 1, m, work);
+        double e1 = mul_elements_kept(power, power_slot, drm_den + j, right_den_slot, u + 1, m, work);
         if (u[m] != 0.0) {
             ++result.overflows;
         }
@@ -55,14 +55,6 @@ part_result merge_one_by_one(int m, pair_runs& runs, int /*lanes*/, const part_s
     return result;
 }
 
-// The power of X squared, through a copy: a product must not write over
-// its own operands.
-double square_power(int m)
-{
-    copy_elements(work_t + 1, work_u + 1, m);
-    return mul_elements_fft(work_u + 1, work_u + 1, work_t + 1, m, fft_work);
-}
-
 // The line a merge prints when X^(m/4) * Q_R does not fit its m elements.
 void print_window_overflow()
 {
@@ -71,17 +63,17 @@ void print_window_overflow()
 
 }  // namespace
 
-double drm_merge_level(int m, int pairs)
+double drm_merge_level(int m, int pairs, const double* power)
 {
     const int lanes = batch_lanes(m);
     part_result level{0.0, 0};
     if (lanes > 0 && pairs >= lanes && pairs % lanes == 0) {
-        level = merge_in_parts(m, pairs, lanes, lanes, merge_side_by_side);
+        level = merge_in_parts(m, power, pairs, lanes, lanes, merge_side_by_side);
     } else {
-        level = merge_in_parts(m, pairs, 1, 0, merge_one_by_one);
+        level = merge_in_parts(m, power, pairs, 1, 0, merge_one_by_one);
     }
     for (int k = 0; k < level.overflows; ++k) {
         print_window_overflow();
     }
-    return max2(level.error, square_power(m));
+    return level.error;
 }

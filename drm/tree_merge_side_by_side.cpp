@@ -65,10 +65,11 @@ level_buffers buffers_in(double* work, int m, int lanes)
 // half of a round every batch makes its products, then one normalization
 // takes the products of all the batches. The pairs see the same products, sums
 // and copies as one at a time, so the windows and the errors are the same.
-part_result merge_side_by_side(int m, pair_runs& runs, int lanes, const part_scratch& scratch)
+part_result merge_side_by_side(int m, const double* power, pair_runs& runs, int lanes,
+                               const part_scratch& scratch)
 {
     level_buffers level = buffers_in(scratch.fft.start, m, lanes);
-    fft_batch_forward(lanes, work_t + 1, 0, m, level.power, level.scratch);
+    fft_batch_forward(lanes, power, 0, m, level.power, level.scratch);
     const int pair_width = 2 * m;
     const int batch_width = lanes * pair_width;
     double error = 0.0;

@@ -55,11 +55,11 @@ Elements snapshot(const double* a, int count)
     return within_unit(a, n, exact, a[0]);
 }
 
-double drm_step_quietly(int x, int n, std::string& console)
+double drm_step_quietly(int n, std::string& console)
 {
     std::fflush(stdout);
     ::testing::internal::CaptureStdout();
-    const double error = drm_step(x, n);
+    const double error = drm_step(n);
     std::fflush(stdout);
     console = ::testing::internal::GetCapturedStdout();
     return error;
@@ -115,7 +115,7 @@ TEST_F(AtanDrmTest, WorkedExampleStepByStep)
         long_number_to_mpq(atan_sum, n, element_radix, before.v);
         const double sum_exponent = atan_sum[0];
         std::string console;
-        drm_step_quietly(5, n, console);
+        drm_step_quietly(n, console);
         EXPECT_EQ(console, "");
         EXPECT_ENTRIES(snapshot(drm_num, n + 1), step.p);
         EXPECT_ENTRIES(snapshot(x_power, n + 1), step.power);
@@ -153,7 +153,7 @@ TEST_F(AtanDrmTest, NextOddRunsOnAcrossSteps)
         for (std::size_t s = 0; s < c.first_odds.size(); ++s) {
             got.push_back(next_odd);
             std::string console;
-            drm_step_quietly(5, c.n, console);
+            drm_step_quietly(c.n, console);
         }
         EXPECT_ENTRIES(got, c.first_odds);
     }
@@ -177,7 +177,7 @@ void check_step(int x, int n, long c)
     const double sum_exponent = atan_sum[0];
 
     std::string console;
-    const double error = drm_step_quietly(x, n, console);
+    const double error = drm_step_quietly(n, console);
     EXPECT_EQ(console, "");
     EXPECT_GE(error, 0.0);
     EXPECT_LT(error, 0.5);

@@ -1,8 +1,9 @@
 // The merge levels of the arctangent's product tree: the worked example of
-// x = 5, n = 8 value for value, the blocks checked exactly against the
-// series at every level, and the window-overflow line.
+// x = 5, n = 8 value for value, the blocks and the powers checked exactly
+// against the series at every level, and the window-overflow line.
 #include "bignum/long_number.hpp"
 #include "drm/tree_merge.hpp"
+#include "drm/tree_powers.hpp"
 #include "support/digit_globals.hpp"
 #include "support/element_arrays.hpp"
 #include "support/gmp_values.hpp"
@@ -35,12 +36,13 @@ Elements window(const Elements& trailing, int m)
     return w;
 }
 
-// Runs one merge level and returns what it printed.
-std::string merge_level(int m, int pairs)
+// Runs one merge level with the power given (the kept X^(m/4) unless
+// named) and returns what it printed.
+std::string merge_level(int m, int pairs, const double* power = nullptr)
 {
     std::fflush(stdout);
     ::testing::internal::CaptureStdout();
-    drm_merge_level(m, pairs);
+    drm_merge_level(m, pairs, power != nullptr ? power : tree_power(m));
     std::fflush(stdout);
     return ::testing::internal::GetCapturedStdout();
 }
@@ -60,18 +62,18 @@ TEST_F(TreeMergeTest, WorkedExampleLeavesAndMerge)
     lay_out_leaves(5, n, 0);
     EXPECT_ENTRIES(snapshot(drm_num + 1, n), Elements({0, 0, 0, 1, 0, 0, 0, -1}));
     EXPECT_ENTRIES(snapshot(drm_den + 1, n), Elements({0, 0, 0, 1, 0, 0, 0, 3}));
-    EXPECT_ENTRIES(snapshot(work_t + 1, 4), Elements({0, 0, 0, 25}));
+    EXPECT_ENTRIES(snapshot(tree_power(4), 4), Elements({0, 0, 0, 25}));
+    EXPECT_ENTRIES(snapshot(tree_power(8), n), window({625}, 8));
 
     EXPECT_EQ(merge_level(4, 1), "");
     // P_L * (X * Q_R) = 1 * 75 stays behind in work_u[9..16].
     EXPECT_ENTRIES(snapshot(work_u + 9, 8), window({75}, 8));
     EXPECT_ENTRIES(snapshot(drm_num + 1, n), window({74}, 8));
     EXPECT_ENTRIES(snapshot(drm_den + 1, n), window({3}, 8));
-    EXPECT_ENTRIES(snapshot(work_t + 1, n), window({625}, 8));
 }
 
 // Every window after every level holds the block of its terms exactly, and
-// work_t the next power of X, for trees of one to eight levels and for
+// the kept powers are those of X, for trees of one to eight levels and for
 // denominators on both sides of R/2.
 TEST_F(TreeMergeTest, BlockInvariantAtEveryLevel)
 {
@@ -113,7 +115,7 @@ TEST_F(TreeMergeTest, BlockInvariantAtEveryLevel)
                 EXPECT_EQ(mpz_cmp(got.v, q.v), 0) << "denominator";
             }
             mpz_ui_pow_ui(power.v, static_cast<unsigned long>(c.x), static_cast<unsigned long>(2 * b));
-            elements_to_mpz(work_t + 1, width, c.radix, got.v);
+            elements_to_mpz(tree_power(width), width, c.radix, got.v);
             EXPECT_EQ(mpz_cmp(got.v, power.v), 0) << "X^" << b;
         }
         EXPECT_EQ(1 << (levels + 2), c.n);
@@ -129,9 +131,8 @@ TEST_F(TreeMergeTest, BlockInvariantAtEveryLevel)
 TEST_F(TreeMergeTest, WindowOverflowLineAndTheMergeGoesOn)
 {
     lay_out_leaves(5, 8, 0);
-    work_t[1] = 50000;  // X = R^3 / 2, so X * Q_R = 1.5 R^4
-    work_t[4] = 0;
-    EXPECT_EQ(merge_level(4, 1), " ** Error Stop \n");
+    const double too_large[4] = {50000, 0, 0, 0};  // X = R^3 / 2, so X * Q_R = 1.5 R^4
+    EXPECT_EQ(merge_level(4, 1, too_large), " ** Error Stop \n");
     EXPECT_ENTRIES(snapshot(drm_den + 1, 8), window({3}, 8));
 }
 

@@ -1,11 +1,12 @@
 // Whole product trees of an arctangent step with one to four threads: the
 // levels' pairs (and batches) shared among the threads, the top levels'
-// products shared by tiles. Every level's windows, next power, error and
-// console are those of one thread, bit for bit, the window-overflow lines
-// included.
+// products shared by tiles. Every level's windows, error and console, and
+// the powers of X, are those of one thread, bit for bit, the
+// window-overflow lines included.
 #include "bignum/fft_multiply.hpp"
 #include "bignum/long_number.hpp"
 #include "drm/tree_merge.hpp"
+#include "drm/tree_powers.hpp"
 #include "support/digit_globals.hpp"
 #include "support/exact_doubles.hpp"
 #include "support/thread_counts.hpp"
@@ -28,8 +29,9 @@ struct tree_result {
 };
 
 // The leaves of terms c .. of arctan(1/x) over n elements merged level by
-// level up to the single block; at level m == overflow_m the power is made
-// too large for its windows (X = R^3 / 2), so that pairs overflow.
+// level up to the single block, and the last power; at level m ==
+// overflow_m the power is too large for its windows (X = R^3 / 2), so that
+// pairs overflow.
 tree_result whole_tree(long x, int n, long c, int overflow_m)
 {
     lay_out_leaves(x, n, c);
@@ -38,17 +40,16 @@ tree_result whole_tree(long x, int n, long c, int overflow_m)
     ::testing::internal::CaptureStdout();
     int pairs = n / 8;
     for (int m = 4; pairs >= 1; m *= 2, pairs /= 2) {
-        if (m == overflow_m) {
-            fill_elements(0, work_t + 1, m);
-            work_t[1] = element_radix / 2;
-        }
-        r.errors.push_back(drm_merge_level(m, pairs));
+        std::vector<double> too_large(static_cast<std::size_t>(m), 0.0);
+        too_large[0] = element_radix / 2;
+        const double* const power = m == overflow_m ? too_large.data() : tree_power(m);
+        r.errors.push_back(drm_merge_level(m, pairs, power));
     }
     std::fflush(stdout);
     r.console = ::testing::internal::GetCapturedStdout();
     r.num.assign(drm_num + 1, drm_num + 1 + n);
     r.den.assign(drm_den + 1, drm_den + 1 + n);
-    r.power.assign(work_t + 1, work_t + 1 + n / 2);
+    r.power.assign(tree_power(n), tree_power(n) + n);
     return r;
 }
 

@@ -1,6 +1,7 @@
 #include "support/tree_leaves.hpp"
 
 #include "bignum/long_number.hpp"
+#include "drm/tree_powers.hpp"
 
 void lay_out_leaves(long x, int n, long c)
 {
@@ -12,9 +13,7 @@ void lay_out_leaves(long x, int n, long c)
         drm_den[4 * t] = static_cast<double>(2 * k + 1);
         normalize_elements(drm_den + 4 * t - 3, 4);
     }
-    fill_elements(0, work_t + 1, 4);
-    work_t[4] = static_cast<double>(x * x);
-    normalize_elements(work_t + 1, 4);
+    make_tree_powers(static_cast<int>(x), n);
 }
 
 void exact_block(long x, long c, long b, mpz_t p, mpz_t q)

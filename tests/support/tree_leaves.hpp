@@ -8,7 +8,8 @@
 // Terms c .. c + n/4 - 1 of arctan(1/x): term t (from 1) in the window of
 // elements 4t-3 .. 4t of drm_num and drm_den, its sign and its odd
 // denominator in the window's last element, the denominator's window
-// normalized; X = x^2 in work_t[1..4].
+// normalized; the powers of X = x^2 made for x and n (tree_power(m),
+// tree_powers.hpp).
 void lay_out_leaves(long x, int n, long c);
 
 // The block of the series terms c .. c + b - 1 of arctan(1/x), written out
