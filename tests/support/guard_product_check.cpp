@@ -3,6 +3,7 @@
 #include "bignum/guard_product.hpp"
 #include "bignum/long_number.hpp"
 #include "support/elements_mpz.hpp"
+#include "support/fft_product_check.hpp"
 
 #include <gmp.h>
 #include <gtest/gtest.h>
@@ -30,18 +31,6 @@ std::vector<double> random_elements(int count, double radix, bool balanced, std:
     std::uniform_int_distribution<int> lead(1, 2 * static_cast<int>(radix));
     a[0] = balanced && random() % 2 == 0 ? -lead(random) : lead(random);
     return a;
-}
-
-std::string in_range_failure(const double* out, int count, double radix, bool balanced)
-{
-    const double low = balanced ? -radix / 2 : 0.0;
-    const double high = balanced ? radix / 2 : radix - 1;
-    for (int i = 1; i < count; ++i) {
-        if (out[i] < low || out[i] > high || out[i] != std::trunc(out[i])) {
-            return "element " + std::to_string(i) + " = " + std::to_string(out[i]) + " out of the digit range";
-        }
-    }
-    return "";
 }
 
 // |exact - kept * R^dropped| below R^dropped * (1/2 + 1/R) for a balanced
@@ -102,7 +91,8 @@ void check_guarded_products(double radix, bool balanced, int log2_from, int log2
             EXPECT_LT(error, 0.25);
             elements_to_mpz_split(out.data(), 2 * count, radix, got);
             EXPECT_EQ(mpz_cmp(got, exact), 0) << "the element product differs from the exact one";
-            EXPECT_EQ(in_range_failure(out.data(), 2 * count, radix, balanced), "");
+            std::string where;
+            EXPECT_TRUE(elements_in_range(out.data(), 2 * count, where)) << where << " out of the digit range";
 
             // As long numbers with exponents 1 and 0 (the product's is 1):
             // stripped, then cut to n + g elements.
