@@ -25,6 +25,16 @@ namespace fast {
 // before its last sweep, in S, and sweep_fused finishes it, multiplies and
 // starts the inverse in A. Where both transforms are kept, the inverse's
 // first sweep reads them from their slots into S instead.
+//
+// In sweeps over the data at 2^18: 8 for a product of two fresh operands
+// (3 + 2 + the fused one + 2), 5 with one kept transform, 3 with both, and
+// 3 for a keep. Keeping an operand's transform as the fused sweep finishes
+// it would save at most one sweep over keep_transform beforehand (3 + 5
+// against 3 + 2 + 1 + 2 where the other operand is fresh, 3 + 3 against
+// 2 + 1 + 2 where it is kept), and measured nothing in whole runs. Nor did
+// finishing both fresh operands in the fused sweep, two tiles side by
+// side, which made such products 2 to 4 % faster: most long products of a
+// run have a kept operand.
 template <class Sweeps, class Weights>
 [[gnu::always_inline]] inline rounded_product product_long(operand a, operand b, double* out,
                                                            int n, double* work,

@@ -151,6 +151,9 @@ struct load_split {
 };
 
 // Destinations of the last sweep: L entries at p .. p + L - 1 (put).
+// (Non-temporal stores, which skip reading the lines before writing them,
+// made products of 2^13 to 2^18 elements 10 to 30 % slower: the next sweep
+// then reads the transform from memory instead of the last-level cache.)
 struct store_split {
     split dst;
     template <class Vt>

@@ -91,7 +91,11 @@ struct group_twiddles {
 };
 
 // The same for the groups first .. first + 31, lane by lane (vector v of L
-// lanes holds groups first + Lv .. first + Lv + L - 1).
+// lanes holds groups first + Lv .. first + Lv + L - 1). A lane sweep reads
+// as many bytes of twiddles as of entries, in runs of 32 that lie 2^p
+// entries apart. Copied once per length into the order in which the tiles
+// read them, they made no product faster (2^11 to 2^18 elements, Intel
+// Xeon): the sweeps pay for the bytes, not for the stride.
 template <bool Inverse>
 struct lane_twiddles {
     static constexpr bool same_for_all_columns = false;
