@@ -55,9 +55,10 @@ extern int digit_mode;
 
 // The sizes of the two scratch arrays, in doubles. A product or the
 // reciprocal at the longest length needs 4 and 6 array lengths of them;
-// the parts of a split tree level (level_parts.hpp) each take an equal
-// share, and these sizes give each of up to eight parts what the merges
-// of fmt_size / 4 elements ask. Pages that no part touches cost nothing.
+// the parts of a split tree level (level_parts.hpp) each take a share,
+// side by side where they fit, else an equal share of the whole, and these
+// sizes give each of up to eight parts what the merges of fmt_size / 4
+// elements ask. Pages that no part touches cost nothing.
 inline constexpr int work_u_doubles = 8 * array_elements;
 inline constexpr int fft_work_doubles = 12 * array_elements;
 
