@@ -77,7 +77,8 @@ double drm_step(int n, int guard)
     // step's second product and the next step's first. Keeping both their
     // transforms from step to step, 8 MB at 2^18 out of the way of the
     // tree and the division, takes these two products from 14 to 11 ms at
-    // 2^18, under 2 % of a run: not done.)
+    // 2^18, under 2 % of a run, and whole runs measured no faster: not
+    // done.)
     const double e1 = mul_long_guarded(work_t, x_power, work_u, n, guard, fft_work);
     copy_elements(work_u, x_power, length + 1);
     const double e2 = mul_long_guarded(drm_den, x_power, work_u, n, guard, fft_work);

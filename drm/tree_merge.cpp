@@ -23,7 +23,10 @@ part_result merge_one_by_one(int m, const double* power, pair_runs& runs, int /*
     //
     // The power of X takes part in the first product of every pair, Q_R
     // and Q_L in two products each: their transforms are made once and kept
-    // while the operands stay unchanged.
+    // while the operands stay unchanged. (The power's transform is the same
+    // at this width in every step of an arctangent; saving it once per
+    // width, 4 MB in all, and copying it back in later steps made whole
+    // runs no faster.)
     constexpr int power_slot = 0;
     constexpr int right_den_slot = 1;
     constexpr int left_den_slot = 2;
