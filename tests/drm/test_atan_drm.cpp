@@ -65,23 +65,13 @@ double drm_step_quietly(int n, std::string& console)
     return error;
 }
 
-// next_odd is a global too, saved and restored with the digit globals.
 class AtanDrmTest : public DigitGlobalsTest {
 protected:
     void SetUp() override
     {
         DigitGlobalsTest::SetUp();
-        saved_next_odd_ = next_odd;
         use_digits(100000.0, true);
     }
-    void TearDown() override
-    {
-        next_odd = saved_next_odd_;
-        DigitGlobalsTest::TearDown();
-    }
-
-private:
-    double saved_next_odd_ = 0;
 };
 
 // Steps 1 to 3 of arctan(1/5) with n = 8: after each step drm_num holds P,

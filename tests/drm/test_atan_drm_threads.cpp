@@ -69,22 +69,7 @@ atan_result after_steps(int n, std::vector<double> errors)
             std::vector<double>(x_power, x_power + n + 1), std::move(errors)};
 }
 
-class AtanThreadsTest : public ThreadCountTest {
-protected:
-    void SetUp() override
-    {
-        ThreadCountTest::SetUp();
-        saved_next_odd_ = next_odd;
-    }
-    void TearDown() override
-    {
-        next_odd = saved_next_odd_;
-        ThreadCountTest::TearDown();
-    }
-
-private:
-    double saved_next_odd_ = 0;
-};
+using AtanThreadsTest = ThreadCountTest;
 
 TEST_F(AtanThreadsTest, KeptPowersGiveTheStepsOfPowersSquaredEveryStep)
 {
